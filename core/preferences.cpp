@@ -1,6 +1,7 @@
 #include "core/core.h"
 #include "core/codepage.h"
 #include "core/file_io.h"
+#include "core/pref_tags.h"
 #include "core/text_colors.h"
 #include "core/text_helpers.h"
 
@@ -98,17 +99,27 @@ void Core::load_preferences() {
     preferences_refused = false;
     const QString text = decode_cp1252(f.readAll());
     f.close();
-    auto tag = [&](const char* key) { return get_tag(QString::fromLatin1(key), text); };
+    // Each value is kept as the program uses it, so that a save writes back only that. A
+    // value holding a key's tag is what damage left (a tag opened and never closed, read
+    // as part of another value): it counts as missing, or the next save would spread it.
+    auto tag = [&](const char* key) {
+        const QString v = get_tag(QString::fromLatin1(key), text);
+        return pref_key_tag_in(v).isEmpty() ? v : QString();
+    };
+    auto tagged_text = [&](const char* key) { return clean_pref_tagged_text(get_tag(QString::fromLatin1(key), text)); };
 
     tiponstartup = yes_no(tag("tiponstartup"));
-    const QString tip = tag("nexttipindex");
+    const QString tip = trim_blanks(get_tag(QStringLiteral("nexttipindex"), text));
     const double tipv = numeric_value(tip);
-    nexttipindex = (tipv < 0 || tipv > kMaxTipIndex) ? QStringLiteral("0") : tip;
+    if (tipv < 0 || tipv > kMaxTipIndex)
+        nexttipindex = QStringLiteral("0");
+    else
+        nexttipindex = tip.isEmpty() ? tip : QString::number(int(tipv));
     touronstartup = yes_no(tag("touronstartup"));
 
     textcolor = "Blue";
     textcolor_value = kColorBlue;
-    const QString color = tag("textcolor");
+    const QString color = trim_blanks(tag("textcolor"));
     if (!color.isEmpty()) {
         textcolor = color;
         if (auto v = text_color_value(color)) textcolor_value = *v;
@@ -124,14 +135,15 @@ void Core::load_preferences() {
                        link_items(5, "My Favorite", tag("webfav"), tag("webfav_desc"));
         append_default_custom_links();
     }
-    const QString links = tag("custom_links");
+    const QString links = trim_blanks(tagged_text("custom_links"));
     if (!links.isEmpty()) custom_links = links;
 
     trans_type.clear();
-    const QString types = tag("trans_type");
+    const QString types = get_tag(QStringLiteral("trans_type"), text);
     if (!types.isEmpty()) string_to_collection(types, trans_type);
+    trans_type.removeIf([](const QString& t) { return !pref_key_tag_in(t).isEmpty(); });
 
-    quotes = tag("quotes");
+    quotes = tagged_text("quotes");
     chartperiod = tag("chartperiod");
     if (chartperiod.isEmpty()) chartperiod = "1 Year";
     charttrans1 = tag("charttrans1");

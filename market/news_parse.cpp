@@ -151,6 +151,16 @@ std::optional<QChar> xml_entity(QStringView name, bool in_address = false) {
 // fill the memory.
 class HtmlNames {
 public:
+    // Qt 6.4's table is wrong for a few names: &and; and &or; give U+22A5 and U+22A6, and
+    // the typesetting spaces become plain blanks. HTML's own code points are kept for them.
+    HtmlNames() {
+        static const struct {
+            const char* name;
+            char16_t code;
+        } corrected[] = {{"and", 0x2227}, {"or", 0x2228}, {"ensp", 0x2002}, {"emsp", 0x2003}, {"thinsp", 0x2009}};
+        for (const auto& c : corrected) known_.insert(QString::fromLatin1(c.name), QString(QChar(c.code)));
+    }
+
     // name → characters, for every name in text that Qt knows.
     QHash<QString, QString> in(const QString& text) {
         QHash<QString, QString> found;
@@ -312,7 +322,17 @@ bool is_inline_tag(QStringView name) {
     return false;
 }
 
-bool starts_tag(QChar c) { return c.isLetter() || c == u'/' || c == u'!' || c == u'?'; }
+// Whether the '<' at lt opens markup. A declaration or instruction needs a name (or a
+// comment's dashes, a section's bracket) after its "<!" or "<?"; without one, as in "<!'",
+// a reader shows the signs as they stand.
+bool starts_tag(QStringView text, qsizetype lt) {
+    const QChar c = lt + 1 < text.size() ? text[lt + 1] : QChar();
+    if (c.isLetter() || c == u'/') return true;
+    if (c != u'!' && c != u'?') return false;
+    const QStringView after = text.mid(lt + 2);
+    if (!after.isEmpty() && after.front().isLetter()) return true;
+    return c == u'!' && (after.startsWith(u"--") || after.startsWith(u'['));
+}
 
 } // namespace
 
@@ -324,7 +344,7 @@ QString html_to_text(const QString& html) {
         const qsizetype lt = html.indexOf(u'<', i);
         if (lt < 0 || lt + 1 >= html.size()) break;
         out += QStringView(html).mid(i, lt - i);
-        if (!starts_tag(html[lt + 1])) {
+        if (!starts_tag(html, lt)) {
             out += u'<';
             i = lt + 1;
             continue;
@@ -358,7 +378,7 @@ QString description_markup(const QString& element_text) {
     const bool tags = std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) {
         if (p.section) return false;
         for (qsizetype lt = p.text.indexOf(u'<'); lt >= 0 && lt + 1 < p.text.size(); lt = p.text.indexOf(u'<', lt + 1))
-            if (starts_tag(p.text[lt + 1])) return true;
+            if (starts_tag(p.text, lt)) return true;
         return false;
     });
     QString out;

@@ -252,7 +252,13 @@ void Research::Web_url_Change(int row) {
     if (!box->isVisible()) return;
     links_changed = true;
     const int k = row_tag(box);
-    if (in_array(k)) links[k].link = box->text().trimmed();
+    if (!in_array(k)) return;
+    // A refused change is taken back, so that the box shows what is kept.
+    if (refused_for_preferences(box->text())) {
+        box->setText(links[k].link);
+        return;
+    }
+    links[k].link = box->text().trimmed();
 }
 
 void Research::Web_details_Change(int row) {
@@ -260,7 +266,13 @@ void Research::Web_details_Change(int row) {
     if (!box->isVisible()) return;
     links_changed = true;
     const int k = row_tag(box);
-    if (in_array(k)) links[k].desc = box->text().trimmed();
+    if (!in_array(k)) return;
+    // A refused change is taken back, so that the box shows what is kept.
+    if (refused_for_preferences(box->text())) {
+        box->setText(links[k].desc);
+        return;
+    }
+    links[k].desc = box->text().trimmed();
 }
 
 void Research::closeEvent(QCloseEvent* event) {

@@ -43,6 +43,9 @@ public:
 
     QVector<ResearchLink> links;
     bool links_changed = false;
+    // Whether text holds a tag of pref.dat's keys, which would break the file the links are
+    // kept in; then the user is told and the text is not taken.
+    bool refused_for_preferences(const QString& text);
     int16_t focused_link_index = 0;
     int16_t focused_link_row = 0;
 

@@ -55,7 +55,7 @@ void GetButton::set_button_name(const QString& name) { name_text->setText(name);
 
 void GetButton::SaveClose_Click() {
     const QString t = trim_blanks(name_text->text());
-    if (t.isEmpty()) return;
+    if (t.isEmpty() || research_.refused_for_preferences(t)) return;
     research_.new_button_name = t.left(kMaxCaption);
     research_.valid_button_typed = true;
     accept();

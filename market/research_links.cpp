@@ -2,6 +2,7 @@
 // rename and delete.
 #include "core/codepage.h"
 #include "core/core.h"
+#include "core/pref_tags.h"
 #include "core/text_helpers.h"
 #include "market/research.h"
 
@@ -32,6 +33,15 @@ void Research::load_custom_links() {
         l.desc = trim_blanks(tags.get(key("desc", i)));
         l.empty = l.button.isEmpty() && l.link.isEmpty() && l.desc.isEmpty();
     }
+}
+
+bool Research::refused_for_preferences(const QString& text) {
+    const QString tag = pref_key_tag_in(text);
+    if (tag.isEmpty()) return false;
+    core().show_message(msg_error, QStringLiteral("A research link cannot hold the text ") + tag +
+                                       QStringLiteral(": the preferences file marks its values with it. "
+                                                      "Please type it another way."));
+    return true;
 }
 
 void Research::store_custom_links() {

@@ -10,6 +10,50 @@
 using namespace qb;
 using namespace qb::test;
 
+namespace {
+
+// Every value the program keeps from pref.dat, as "key=value".
+QStringList preference_values(const Core& c) {
+    return {"tiponstartup=" + c.tiponstartup,
+            "nexttipindex=" + c.nexttipindex,
+            "touronstartup=" + c.touronstartup,
+            "textcolor=" + c.textcolor,
+            "textcolor_value=" + QString::number(c.textcolor_value),
+            "custom_links=" + c.custom_links,
+            "trans_type=" + c.trans_type.join(u'|'),
+            "quotes=" + c.quotes,
+            "chartperiod=" + c.chartperiod,
+            "charttrans1=" + c.charttrans1,
+            "charttrans2=" + c.charttrans2,
+            "charttrans3=" + c.charttrans3};
+}
+
+// A pref.dat as the program writes it, the keys in their order; `replaced` changes values.
+QString pref_text(const QHash<QString, QString>& replaced = {}, const QStringList& keys_first = {}) {
+    const QString links = make_tag("numlinks", "2") + make_tag("button1", QString::fromUtf8("Caf\u00e9 Site")) +
+                          make_tag("link1", "cafe.example.com") + make_tag("desc1", "Coffee <b>news</b> & more") +
+                          make_tag("button2", "Fund") + make_tag("link2", "http://fund.example.com/a?b=1&c=2") +
+                          make_tag("desc2", "");
+    const QList<std::pair<QString, QString>> sound = {
+        {"tiponstartup", "n"},
+        {"nexttipindex", "12"},
+        {"touronstartup", "y"},
+        {"textcolor", "Red"},
+        {"custom_links", links},
+        {"trans_type", "Swap,Hold"},
+        {"quotes", make_tag("numquotes", "2") + make_tag("quote1", "IBM") + make_tag("quote2", "MSFT")},
+        {"chartperiod", "2 Years"},
+        {"charttrans1", "Buy"},
+        {"charttrans2", "Swap"},
+        {"charttrans3", "Call Notes"}};
+    QString first, rest;
+    for (const auto& [key, value] : sound)
+        (keys_first.contains(key) ? first : rest) += make_tag(key, replaced.value(key, value));
+    return first + rest + "\r\n";
+}
+
+} // namespace
+
 class TestPreferences : public QObject {
     Q_OBJECT
 
@@ -21,6 +65,8 @@ private slots:
     void stored_values();
     void old_style_link_keys();
     void save_layout_and_round_trip();
+    void damaged_file_saves_back_what_was_read_data();
+    void damaged_file_saves_back_what_was_read();
     void failed_save_keeps_old_file();
     void written_in_windows_1252();
     void oversized_file_is_refused_data();
@@ -87,7 +133,7 @@ void TestPreferences::stored_values_data() {
                                  << QStringList{};
     QTest::newRow("tip 87 stays") << make_tag("nexttipindex", "87") << "y" << "87" << "y" << "Blue" << uint(kColorBlue)
                                   << QStringList{};
-    QTest::newRow("tip 12abc stays") << make_tag("nexttipindex", "12abc") << "y" << "12abc" << "y" << "Blue"
+    QTest::newRow("tip 12abc is 12") << make_tag("nexttipindex", "12abc") << "y" << "12" << "y" << "Blue"
                                      << uint(kColorBlue) << QStringList{};
     QTest::newRow("purple lower case") << make_tag("textcolor", "purple") << "y" << "" << "y" << "purple" << 0xC000C0u
                                        << QStringList{};
@@ -157,6 +203,60 @@ void TestPreferences::save_layout_and_round_trip() {
     QCOMPARE(fx.core->trans_type, QStringList({"Swap", "Option"}));
     QCOMPARE(fx.core->textcolor, QString("Red"));
     QCOMPARE(get_tag("numlinks", fx.core->custom_links), QString("15"));  // empty links give the defaults back
+}
+
+// A damaged pref.dat is read as the program uses it and written back as just that: the
+// next start reads every value as the first did, and a sound file comes back byte for byte.
+void TestPreferences::damaged_file_saves_back_what_was_read_data() {
+    QTest::addColumn<QString>("pref");
+    QTest::addColumn<bool>("sound");
+    QTest::addColumn<QStringList>("kept");  // values the program shows after the reload
+    QTest::newRow("sound") << pref_text() << true
+                           << QStringList{"nexttipindex=12", "chartperiod=2 Years", "charttrans2=Swap", "trans_type=Swap|Hold"};
+    QTest::newRow("the tip number opens the third chart type, written last")
+        << pref_text({{"nexttipindex", "4<charttrans3>Hold"}}, {"charttrans3"}) << false
+        << QStringList{"nexttipindex=4", "charttrans3=Call Notes"};
+    QTest::newRow("the colour opens the chart period and never closes it")
+        << pref_text({{"textcolor", "Red<chartperiod>2 Year"}}, {"chartperiod"}) << false
+        << QStringList{"textcolor=Blue", "chartperiod=2 Years", "charttrans3=Call Notes"};
+    QTest::newRow("a caption opens the first chart type")
+        << pref_text({{"custom_links", make_tag("numlinks", "1") + make_tag("button1", "Site<charttrans1>Hold") +
+                                           make_tag("link1", "a.example.com") + make_tag("desc1", "About")}},
+                     {"charttrans1"})
+        << false << QStringList{"charttrans1=Buy"};
+    QTest::newRow("a transaction type opens the second chart type")
+        << pref_text({{"trans_type", "Swap,Hold<charttrans2>"}}, {"charttrans2"}) << false
+        << QStringList{"trans_type=Swap", "charttrans2=Swap"};
+    QTest::newRow("a quote opens the chart period")
+        << pref_text({{"quotes", make_tag("numquotes", "1") + "<quote1>IBM<chartperiod>1 Day<\\quote1>"}}, {"chartperiod"})
+        << false << QStringList{"chartperiod=2 Years"};
+    QTest::newRow("a caption never closed, another closed twice")
+        << pref_text({{"custom_links", make_tag("numlinks", "2") + "<button1>Broken<link1>a.example.com<\\link1>" +
+                                           make_tag("button2", "Fine<\\link1>") + make_tag("link2", "b.example.com")}})
+        << false << QStringList{"chartperiod=2 Years"};
+    QTest::newRow("the colour holds the quote list's opening alone")
+        << "<textcolor><quotes><\\textcolor>" << false << QStringList{"textcolor=Blue", "quotes="};
+    QTest::newRow("cut short in the links")
+        << pref_text().left(pref_text().indexOf("<button2>") + 6) << false << QStringList{"nexttipindex=12"};
+}
+
+void TestPreferences::damaged_file_saves_back_what_was_read() {
+    QFETCH(QString, pref);
+    QFETCH(bool, sound);
+    QFETCH(QStringList, kept);
+    CoreFixture fx;
+    write_file(fx.path("pref.dat"), encode_cp1252(pref));
+    fx.start();
+    const QStringList used = preference_values(*fx.core);
+    QVERIFY(fx.core->save_preferences());
+    if (sound) QCOMPARE(read_file(fx.path("pref.dat")), encode_cp1252(pref));
+    fx.restart();
+    QCOMPARE(preference_values(*fx.core), used);
+    for (const QString& value : kept) QVERIFY2(used.contains(value), qPrintable(value));
+    // Saved again, nothing changes.
+    const QByteArray saved = read_file(fx.path("pref.dat"));
+    QVERIFY(fx.core->save_preferences());
+    QCOMPARE(read_file(fx.path("pref.dat")), saved);
 }
 
 void TestPreferences::failed_save_keeps_old_file() {

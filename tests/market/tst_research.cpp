@@ -208,6 +208,7 @@ private slots:
         f.answer_caption(QString());  // closes a dialog that should not come
         QTest::mouseClick(f.w->Edit_Button, Qt::LeftButton);
         QCOMPARE(f.w->links.size(), 3);
+        QCoreApplication::processEvents();  // the unused answer, so that it cannot answer a later test's dialog
     }
 
     void delete_asks_and_closes_the_gap() {
@@ -253,6 +254,47 @@ private slots:
                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(f.w->VScroll1, &on_bar);
         QCOMPARE(f.w->VScroll1->value(), 1);
+    }
+
+    // A tag of pref.dat's keys in a caption, an address or a description would break the
+    // file the links are kept in: it is refused where it is typed, and what was kept reads
+    // back as it was after the window closes.
+    void tags_typed_into_a_link_are_refused() {
+        ResearchFixture f(links_text(numbered(2)));
+        f.focus_url(1);
+        f.answer_caption("Mine<\\link2>");
+        QTest::mouseClick(f.w->Edit_Button, Qt::LeftButton);
+        QCOMPARE(f.w->links[1].button, QStringLiteral("Site 1"));
+        // Typed on, the '>' that would close a tag is not taken.
+        f.focus_url(0);
+        QTest::keyClick(f.w->Web_url[0], Qt::Key_End);
+        QTest::keyClicks(f.w->Web_url[0], "/<chartperiod>x");
+        QCOMPARE(f.w->Web_url[0]->text(), QStringLiteral("site0.example.com/<chartperiodx"));
+        // Pasted whole, none of it is taken.
+        f.w->Web_details[1]->setFocus();
+        f.w->Web_details[1]->end(false);
+        f.w->Web_details[1]->insert(" <\\desc1> more");
+        QCOMPARE(f.w->Web_details[1]->text(), QStringLiteral("About 1"));
+        const QStringList boxes = f.fx.messages.box_texts();
+        QCOMPARE(boxes.size(), 3);
+        QCOMPARE(boxes.filter("Error: A research link cannot hold the text ").size(), 3);
+        QVERIFY(boxes[0].contains("<\\link2>") && boxes[1].contains("<chartperiod>") && boxes[2].contains("<\\desc1>"));
+
+        const QVector<ResearchLink> kept = f.w->links;
+        f.close();
+        f.shell.reset();
+        f.fx.restart();
+        QCOMPARE(f.fx.core->chartperiod, QStringLiteral("1 Year"));
+        Shell again(*f.fx.core);
+        register_market_windows(again);
+        auto* w = again.window_as<Research>(QStringLiteral("Research"));
+        QCOMPARE(w->links.size(), kept.size());
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            QCOMPARE(w->links[i].button, kept[i].button);
+            QCOMPARE(w->links[i].link, kept[i].link);
+            QCOMPARE(w->links[i].desc, kept[i].desc);
+        }
+        QCOMPARE(w->links[0].link, QStringLiteral("site0.example.com/<chartperiodx"));
     }
 
     void damaged_links_text_data() {
