@@ -37,17 +37,20 @@ bool usable_folder_name(const QString& name);
 // there. Any other address, and a page that cannot be found, is opened as stored.
 QString kept_page_to_open(const QString& stored_address, const QString& program_folder);
 
-// The live document of a browser pane, as the capture needs it.
+// The live document of a browser pane, as the capture needs it. The capture changes a copy
+// of the document that no script of the page can see: a page watching its own pictures
+// would otherwise learn the user's folder and the names of the files kept there.
 class CaptureDocument {
 public:
     virtual ~CaptureDocument() = default;
-    // The src address of every picture element (IMG, and INPUT of type image), in
-    // document order; nullopt when the document cannot be read.
+    // Takes the copy, and gives the src address of every picture element (IMG, and INPUT
+    // of type image) as the live document has it, in document order; nullopt when the
+    // document cannot be read.
     virtual std::optional<QStringList> picture_sources() = 0;
-    // Gives the picture elements of picture_sources() these src values, in that order;
-    // an element without an address (an empty value) is left as it is.
+    // Gives the copy's picture elements of picture_sources() these src values, in that
+    // order; an element without an address (an empty value) is left as it is.
     virtual bool set_picture_sources(const QStringList& sources) = 0;
-    // The document element's inner HTML.
+    // The inner HTML of the copy's document element.
     virtual std::optional<QString> inner_html() = 0;
     // Whether the document names a base address of its own (<base href>), against which
     // its relative references resolve instead of against its own place.

@@ -133,6 +133,8 @@ private slots:
     void kept_page_opens_where_its_folder_is_now();
     void kept_page_runs_no_script_and_reads_no_local_file_data();
     void kept_page_runs_no_script_and_reads_no_local_file();
+    void the_capture_tells_the_page_nothing_data();
+    void the_capture_tells_the_page_nothing();
     void checks_data();
     void checks();
     void long_page_path_is_refused();
@@ -520,6 +522,56 @@ void TestSaveWebPage::kept_page_runs_no_script_and_reads_no_local_file() {
     QCOMPARE(local_reads, QStringList());
     QCOMPARE(back->WebBrowser1->url(), QUrl::fromLocalFile(kept));
     QCOMPARE(evaluate(back->WebBrowser1, "document.title").toString(), QString("Hostile"));
+}
+
+void TestSaveWebPage::the_capture_tells_the_page_nothing_data() {
+    QTest::addColumn<bool>("base");
+    QTest::newRow("a page with a base address") << true;
+    QTest::newRow("a page without one") << false;
+}
+
+// A page that watches its pictures (an observer, and a look every 20 ms) and reports what
+// it sees to its site learns nothing of the capture: neither the program folder nor the
+// name its picture is kept under (an earlier page's logo.gif makes it logo_1.gif).
+void TestSaveWebPage::the_capture_tells_the_page_nothing() {
+    QFETCH(bool, base);
+    LoopbackHttp server;
+    const QString report = "function (what) { new Image().src = '/seen?' + encodeURIComponent(what); }";
+    const QString page =
+        "<html><head><title>Watcher</title>" + QString(base ? "<base href=\"" + server.url("/") + "\">" : "") +
+        "</head><body><img id=\"pic\" src=\"/img/logo.gif\"><script>var report = " + report + ";"
+        "new MutationObserver(function (changes) { changes.forEach(function (c) {"
+        "  report(c.type + ' ' + (c.target.getAttribute ? c.target.getAttribute('src') : '')); }); })"
+        ".observe(document, {attributes: true, childList: true, subtree: true, characterData: true});"
+        "var was = document.getElementById('pic').src;"
+        "setInterval(function () { var now = document.getElementById('pic').src;"
+        "  if (now != was) { was = now; report('looked ' + now); } }, 20);</script></body></html>";
+    server.route("/watch.htm", page.toUtf8());
+    server.route("/img/logo.gif", kGif, "image/gif");
+    ReferencesFixture f;
+    QtHttpTransport real;
+    f.fx.http.pass_to = &real;
+    QDir().mkpath(f.fx.path("Acme"));
+    write_file(f.fx.path("Acme/logo.gif"), "an earlier page's logo");
+    SaveWebPage* e = open_new(f);
+    f.type(e->security_name, "Acme");
+    QVERIFY(go_to(e, server.url("/watch.htm")));
+    e->Your_reference_name->setText("watched");
+    f.save();
+    QCOMPARE(f.core().current_screen, int(screen_edit_web_page));
+    QCOMPARE(read_file(f.fx.path("Acme/logo_1.gif")), kGif);
+    const QByteArray kept = read_file(f.fx.path("Acme/watched.htm"));
+    QVERIFY(kept.contains(base ? QUrl::fromLocalFile(f.fx.path("Acme/logo_1.gif")).toEncoded() : "src=\"logo_1.gif\""));
+    // The page's scripts go on after the capture: time for late reports.
+    QTest::qWait(1500);
+    QStringList told;
+    for (const QString& r : std::as_const(server.requests)) {
+        const QString asked = QUrl::fromPercentEncoding(r.toUtf8());
+        if (asked.contains(f.fx.dir.path()) || asked.contains("logo_1")) told << asked;
+    }
+    qInfo("requests of the page naming the program folder or the kept name: %d", int(told.size()));
+    QCOMPARE(told, QStringList());
+    QCOMPARE(server.requests.filter("/seen"), QStringList());
 }
 
 void TestSaveWebPage::checks_data() {
