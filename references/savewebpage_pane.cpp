@@ -134,10 +134,13 @@ SaveWebPage::Capture SaveWebPage::save_web_page_to_disk() {
     const PageCapture::Result result = capture.run(document, reference, page_path);
     if (!self) return Capture::stopped;
     if (result == PageCapture::Result::stopped) return Capture::stopped;
-    if (result == PageCapture::Result::saved) {
-        Web_address->setText(page_path);
-        captured_page_path_ = page_path;
+    // No page was written: the entry is kept without one only if the user says so.
+    if (result == PageCapture::Result::page_not_written) {
+        hide_wait_window();
+        return Capture::refused;
     }
+    Web_address->setText(page_path);
+    captured_page_path_ = page_path;
     return Capture::saved;
 }
 

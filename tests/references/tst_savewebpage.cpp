@@ -140,6 +140,8 @@ private slots:
     void long_page_path_is_refused();
     void unloadable_page_asks_to_store_without_it_data();
     void unloadable_page_asks_to_store_without_it();
+    void unwritten_page_asks_to_store_without_it_data();
+    void unwritten_page_asks_to_store_without_it();
     void cancel_during_capture_stores_nothing();
     void news_hand_off_names();
     void local_file_stored_as_typed();
@@ -694,6 +696,48 @@ void TestSaveWebPage::unloadable_page_asks_to_store_without_it() {
         QCOMPARE(c.current_screen, int(screen_new_web_page));
         QVERIFY(e->is_modified());
         QVERIFY(e->isVisible());
+        QCOMPARE(f.entries_records(), 0);
+    }
+}
+
+void TestSaveWebPage::unwritten_page_asks_to_store_without_it_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes stores the entry") << int(kAnswerYes);
+    QTest::newRow("no stays on the editor") << int(kAnswerNo);
+}
+
+// A capture that wrote no page is asked about as a page that could not be loaded. (The
+// page's place is a link into a folder that is not there: no file can be written at it.)
+void TestSaveWebPage::unwritten_page_asks_to_store_without_it() {
+    QFETCH(int, answer);
+    LoopbackHttp server;
+    server.route("/p.htm", "<html><head><title>P</title></head><body>p</body></html>");
+    ReferencesFixture f;
+    QDir().mkpath(f.fx.path("Acme"));
+    QVERIFY(QFile::link(f.fx.path("no such folder/p.htm"), f.fx.path("Acme/p.htm")));
+    SaveWebPage* e = open_new(f);
+    f.type(e->security_name, "Acme");
+    QVERIFY(go_to(e, server.url("/p.htm")));
+    e->Your_reference_name->setText("p");
+    f.fx.messages.answers.enqueue(answer);
+    f.save();
+    QCOMPARE(f.fx.messages.boxes.size(), 1);
+    QVERIFY(f.fx.messages.box_texts()[0].startsWith("Error: Unable to save Web Page:" + f.fx.path("Acme/p.htm")));
+    QCOMPARE(f.fx.messages.questions.size(), 1);
+    QCOMPARE(f.fx.messages.questions[0].second,
+             QString("Web Page could not be loaded, so it was NOT Saved to your PC.\r\n"
+                     "Would you like to save this entry without the Web Page?"));
+    QVERIFY(!e->is_saving());
+    QVERIFY(!QFileInfo::exists(f.fx.path("no such folder")));
+    Core& c = f.core();
+    if (answer == kAnswerYes) {
+        QCOMPARE(c.current_screen, int(screen_edit_web_page));
+        QVERIFY(!e->is_modified());
+        QCOMPARE(c.SummaryData[c.current_entry.index].web.address, server.url("/p.htm"));
+        QCOMPARE(f.entries_records(), 2);
+    } else {
+        QCOMPARE(c.current_screen, int(screen_new_web_page));
+        QVERIFY(e->is_modified());
         QCOMPARE(f.entries_records(), 0);
     }
 }
