@@ -1,7 +1,7 @@
 #pragma once
-// Keeping a web page on disk: its HTML without scripts and embedded objects, and its
-// GIF, JPEG, PNG, WebP and SVG pictures beside it with the page's references pointing at
-// them. The document side is an interface so the rules run on any source of a live
+// Keeping a web page on disk: its HTML without scripts, <noscript> blocks and embedded
+// objects, and its GIF, JPEG, PNG, WebP and SVG pictures beside it with the page's
+// references pointing at them. The document side is an interface so the rules run on any source of a live
 // document.
 #include "references/page_text.h"
 #include "references/picture_kinds.h"
@@ -20,6 +20,11 @@ class HttpTransport;
 
 // Every block from start_tag to end_tag removed; tags are found in any letter case.
 void remove_tag_content(const QString& text, const QString& start_tag, const QString& end_tag, QString& result);
+
+// A page's markup as it is kept: without its script blocks, which a kept page never runs;
+// its <noscript> blocks, whose text the live page (running its scripts) never showed as
+// markup; and its embedded objects.
+QString kept_page_markup(const QString& html);
 
 // Names typed by the user or taken from a page become fit for a file or folder name:
 // / \ ' * ? < > | : and control characters become blanks; text itself is changed alike.

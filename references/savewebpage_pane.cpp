@@ -52,8 +52,10 @@ void SaveWebPage::WebBrowser1_TitleChange() {
     const QString current = WebBrowser1->url().toString();
     // The start page is never the address to keep.
     if (current.left(40).toLower() == start_page.left(40).toLower()) return;
+    // A stored entry's box shows the address it keeps, whatever the pane shows.
+    if (address_locked_) return;
     Web_address->setText(current);
-    if (!address_locked_) add_or_edit_ongoing = true;
+    add_or_edit_ongoing = true;
 }
 
 void SaveWebPage::WebBrowser1_DocumentComplete(bool ok) {

@@ -135,6 +135,8 @@ private slots:
     void kept_page_runs_no_script_and_reads_no_local_file();
     void the_capture_tells_the_page_nothing_data();
     void the_capture_tells_the_page_nothing();
+    void kept_page_shows_what_was_seen_and_stays_data();
+    void kept_page_shows_what_was_seen_and_stays();
     void checks_data();
     void checks();
     void long_page_path_is_refused();
@@ -574,6 +576,73 @@ void TestSaveWebPage::the_capture_tells_the_page_nothing() {
     qInfo("requests of the page naming the program folder or the kept name: %d", int(told.size()));
     QCOMPARE(told, QStringList());
     QCOMPARE(server.requests.filter("/seen"), QStringList());
+}
+
+void TestSaveWebPage::kept_page_shows_what_was_seen_and_stays_data() {
+    QTest::addColumn<QString>("kept");     // how the page came to be kept
+    QTest::addColumn<QString>("refresh");  // where its refresh leads, below the server or the program folder
+    QTest::newRow("a capture of a page with <noscript>") << "captured" << "/away.htm";
+    QTest::newRow("a kept page refreshing to the web") << "written" << "/away.htm";
+    QTest::newRow("a kept page refreshing to a file") << "written" << "secret.htm";
+}
+
+// The live page runs its scripts, so its <noscript> text is no markup: its kept copy shows
+// none of it. Reopened, a kept page stays where it is, whatever refresh it holds, and the
+// Web Address box shows the entry's address.
+void TestSaveWebPage::kept_page_shows_what_was_seen_and_stays() {
+    QFETCH(QString, kept);
+    QFETCH(QString, refresh);
+    LoopbackHttp server;
+    server.route("/away.htm", "<html><head><title>Away</title></head><body>AWAY-MARK</body></html>");
+    server.route("/framed.htm", "<html><body>FRAMED-MARK</body></html>");
+    ReferencesFixture f;
+    write_file(f.fx.path("secret.htm"), "<html><head><title>Secret</title></head><body>SECRET-MARK</body></html>");
+    const QString target = refresh.startsWith('/') ? server.url(refresh) : QStringLiteral("../") + refresh;
+    const QString meta = "<meta http-equiv=\"refresh\" content=\"1;url=" + target + "\">";
+    QString page_path;
+    if (kept == "captured") {
+        server.route("/noscript.htm", ("<html><head><title>Kept</title><noscript>" + meta +
+                                       "</noscript></head><body><p>kept text</p><noscript><p>NOSCRIPT-VISIBLE</p>"
+                                       "<iframe src=\"" + server.url("/framed.htm") + "\"></iframe></noscript>"
+                                       "<NoScript>NOSCRIPT-VISIBLE</NoScript></body></html>").toUtf8());
+        SaveWebPage* e = open_new(f);
+        f.type(e->security_name, "Acme");
+        QVERIFY(go_to(e, server.url("/noscript.htm")));
+        e->Your_reference_name->setText("page");
+        f.save();
+        QCOMPARE(f.core().current_screen, int(screen_edit_web_page));
+        page_path = f.fx.path("Acme/page.htm");
+        QVERIFY(!read_file(page_path).toLower().contains("noscript"));
+    } else {
+        page_path = f.fx.path("Acme/page.htm");
+        QDir().mkpath(f.fx.path("Acme"));
+        write_file(page_path, ("<head><title>Kept</title>" + meta + "</head><body><p>kept text</p></body>\r\n").toUtf8());
+        SummaryEntry* entry = start_new_entry(f.core());
+        QVERIFY(entry);
+        entry->transaction = "Web Page";
+        entry->security = "Acme";
+        entry->web.present = kTrue;
+        entry->web.address = page_path;
+        entry->web.reference_name = "page";
+        QVERIFY(f.core().save_entry());
+    }
+
+    f.restart();
+    server.requests.clear();
+    SaveWebPage* back = f.window<SaveWebPage>("SaveWebPage");
+    QSignalSpy loaded(back->WebBrowser1, &QWebEngineView::loadFinished);
+    f.open_entry(f.last_live_entry());
+    QVERIFY(loaded.wait(30000));
+    QCOMPARE(back->WebBrowser1->url(), QUrl::fromLocalFile(page_path));
+    // Past the refresh's second.
+    QTest::qWait(2500);
+    const QString shown = evaluate(back->WebBrowser1, "document.title + ': ' + document.body.textContent").toString().trimmed();
+    qInfo("the reopened page shows \"%s\"", qPrintable(shown));
+    QCOMPARE(shown, QString("Kept: kept text"));
+    QCOMPARE(back->WebBrowser1->url(), QUrl::fromLocalFile(page_path));
+    QCOMPARE(back->Web_address->text(), page_path);
+    QCOMPARE(server.requests, QStringList());
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
 }
 
 void TestSaveWebPage::checks_data() {
