@@ -247,8 +247,7 @@ PageCapture::Result PageCapture::run(CaptureDocument& document, const QString& r
             }
         }
         // A picture not kept still shows from where the page had it, whenever that can be
-        // reached. A kept one by its file's own name, a plain relative address: the live
-        // page may ask its site for that name, but never for a path of the user's.
+        // reached. A kept one by its file's own name, a plain relative address.
         if (local.isEmpty())
             local_sources << src;
         else

@@ -1,8 +1,8 @@
 #pragma once
 // Keeping a web page on disk: its HTML without scripts, <noscript> blocks and embedded
 // objects, and its GIF, JPEG, PNG, WebP and SVG pictures beside it with the page's
-// references pointing at them. The document side is an interface so the rules run on any source of a live
-// document.
+// references pointing at them. The document side is an interface so the rules run on any
+// source of a live document.
 #include "references/page_text.h"
 #include "references/picture_kinds.h"
 
