@@ -37,6 +37,8 @@ public:
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     const QByteArray request = s->readAll();
                     const QByteArray path = request.split(' ').value(1);
+                    // The engine asks for the icon on its own, after the page loaded.
+                    if (path != "/favicon.ico") ++requests;
                     const bool gif = path.endsWith(".gif");
                     const QByteArray picture = (gif ? QByteArray("GIF89a") : QByteArray("\xFF\xD8\xFF\xE0"))
                                                    .leftJustified(20 * 1024, 'p');
@@ -51,6 +53,8 @@ public:
         });
     }
     QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path); }
+    // Requests served, the transport's and the page's own, but for its icon.
+    int requests = 0;
 
 private:
     QByteArray page_;
@@ -135,16 +139,20 @@ int main(int argc, char** argv) {
         PageCapture capture(&http, folder, {});
         WebEngineDocument document(view.page());
         QString path;
+        const int served_before = server.requests;
         QElapsedTimer t;
         t.start();
         const auto result = capture.run(document, QStringLiteral("page"), path);
         const double total = t.nsecsElapsed() / 1e6;
         const double waited = http.waited_ns / 1e6;
+        // The live page itself asking its server for anything while it is captured costs
+        // time (the server shares the thread) and tells the site what the capture does.
+        const int page_requests = server.requests - served_before - http.requests;
         std::printf("capture %d: %.1f ms in all, %.1f ms waiting for %d pictures, %.1f ms beyond the download (%s, "
-                    "%lld bytes of page)\n",
+                    "%lld bytes of page, %d requests of the page itself)\n",
                     run, total, waited, http.requests, total - waited,
                     result == PageCapture::Result::saved ? "saved" : "not saved",
-                    static_cast<long long>(QFileInfo(path).size()));
+                    static_cast<long long>(QFileInfo(path).size()), page_requests);
         // The next run starts from the page as served.
         QEventLoop again;
         QObject::connect(&view, &QWebEngineView::loadFinished, &again, &QEventLoop::quit);

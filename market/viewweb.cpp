@@ -5,6 +5,7 @@
 #include "core/save_file.h"
 #include "core/service_hosts.h"
 #include "platform/window_helpers.h"
+#include "references/page_capture.h"
 #include "references/pane_page.h"
 #include "shell/command.h"
 #include "shell/mdimain.h"
@@ -51,6 +52,9 @@ viewweb::viewweb(QWidget* parent)
                                twips_to_px(kBrowserDesignHeight));
     connect(brwWebBrowser, &QWebEngineView::loadFinished, this, [this](bool ok) {
         const int opening = opening_;
+        // The kept copy does not leave by itself: a refresh it holds is refused, which
+        // ends as a failed load, but the copy is still what is shown.
+        if (!ok && showing_saved_copy) return;
         if (ok)
             brwWebBrowser_DocumentComplete(opening);
         else
@@ -178,7 +182,9 @@ void viewweb::save_stock_of_month_offline(int opening) {
                 const QString path = saved_copy_path();
                 QDir().mkpath(QFileInfo(path).absolutePath());
                 QString why;
-                if (!save_whole_file(path, QByteArray("\xEF\xBB\xBF") + (html.toString() + QStringLiteral("\r\n")).toUtf8(), &why))
+                // Kept as any kept page: what the live page showed, never its scripts.
+                const QString kept = kept_page_markup(html.toString()) + QStringLiteral("\r\n");
+                if (!save_whole_file(path, QByteArray("\xEF\xBB\xBF") + kept.toUtf8(), &why))
                     core().show_message(msg_warning, QStringLiteral("Unable to save Web Page for offline viewing. Error: ") + why);
             }
             emit page_judged();

@@ -91,6 +91,14 @@ void remove_tag_content(const QString& text, const QString& start_tag, const QSt
     if (pos < n) result += QStringView(text).mid(pos);
 }
 
+QString kept_page_markup(const QString& html) {
+    QString no_scripts, no_noscripts, cleaned;
+    remove_tag_content(html, QStringLiteral("<SCRIPT"), QStringLiteral("</SCRIPT>"), no_scripts);
+    remove_tag_content(no_scripts, QStringLiteral("<NOSCRIPT"), QStringLiteral("</NOSCRIPT>"), no_noscripts);
+    remove_tag_content(no_noscripts, QStringLiteral("<OBJECT"), QStringLiteral("</OBJECT>"), cleaned);
+    return cleaned;
+}
+
 QString remove_invalid_filename_char(QString& text) {
     for (QChar& c : text) {
         const char16_t u = c.unicode();
@@ -239,8 +247,7 @@ PageCapture::Result PageCapture::run(CaptureDocument& document, const QString& r
             }
         }
         // A picture not kept still shows from where the page had it, whenever that can be
-        // reached. A kept one by its file's own name, a plain relative address: the live
-        // page may ask its site for that name, but never for a path of the user's.
+        // reached. A kept one by its file's own name, a plain relative address.
         if (local.isEmpty())
             local_sources << src;
         else
@@ -253,11 +260,9 @@ PageCapture::Result PageCapture::run(CaptureDocument& document, const QString& r
         return page_error(QStringLiteral("The page's pictures could not be pointed at their files."));
     const std::optional<QString> html = document.inner_html();
     if (!html) return page_error(QStringLiteral("The page's document could not be read."));
-    QString no_scripts, cleaned;
-    remove_tag_content(*html, QStringLiteral("<SCRIPT"), QStringLiteral("</SCRIPT>"), no_scripts);
-    remove_tag_content(no_scripts, QStringLiteral("<OBJECT"), QStringLiteral("</OBJECT>"), cleaned);
     QString why;
-    if (!save_whole_file(page_path, encode_page_text(cleaned + QStringLiteral("\r\n")), &why)) return page_error(why);
+    if (!save_whole_file(page_path, encode_page_text(kept_page_markup(*html) + QStringLiteral("\r\n")), &why))
+        return page_error(why);
     return Result::saved;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// Keeping a web page on disk: its HTML without scripts and embedded objects, and its
-// GIF, JPEG, PNG, WebP and SVG pictures beside it with the page's references pointing at
-// them. The document side is an interface so the rules run on any source of a live
-// document.
+// Keeping a web page on disk: its HTML without scripts, <noscript> blocks and embedded
+// objects, and its GIF, JPEG, PNG, WebP and SVG pictures beside it with the page's
+// references pointing at them. The document side is an interface so the rules run on any
+// source of a live document.
 #include "references/page_text.h"
 #include "references/picture_kinds.h"
 
@@ -21,6 +21,11 @@ class HttpTransport;
 // Every block from start_tag to end_tag removed; tags are found in any letter case.
 void remove_tag_content(const QString& text, const QString& start_tag, const QString& end_tag, QString& result);
 
+// A page's markup as it is kept: without its script blocks, which a kept page never runs;
+// its <noscript> blocks, whose text the live page (running its scripts) never showed as
+// markup; and its embedded objects.
+QString kept_page_markup(const QString& html);
+
 // Names typed by the user or taken from a page become fit for a file or folder name:
 // / \ ' * ? < > | : and control characters become blanks; text itself is changed alike.
 // An empty result gives "No Name Given".
@@ -37,17 +42,20 @@ bool usable_folder_name(const QString& name);
 // there. Any other address, and a page that cannot be found, is opened as stored.
 QString kept_page_to_open(const QString& stored_address, const QString& program_folder);
 
-// The live document of a browser pane, as the capture needs it.
+// The live document of a browser pane, as the capture needs it. The capture changes a copy
+// of the document that no script of the page can see: a page watching its own pictures
+// would otherwise learn the user's folder and the names of the files kept there.
 class CaptureDocument {
 public:
     virtual ~CaptureDocument() = default;
-    // The src address of every picture element (IMG, and INPUT of type image), in
-    // document order; nullopt when the document cannot be read.
+    // Takes the copy, and gives the src address of every picture element (IMG, and INPUT
+    // of type image) as the live document has it, in document order; nullopt when the
+    // document cannot be read.
     virtual std::optional<QStringList> picture_sources() = 0;
-    // Gives the picture elements of picture_sources() these src values, in that order;
-    // an element without an address (an empty value) is left as it is.
+    // Gives the copy's picture elements of picture_sources() these src values, in that
+    // order; an element without an address (an empty value) is left as it is.
     virtual bool set_picture_sources(const QStringList& sources) = 0;
-    // The document element's inner HTML.
+    // The inner HTML of the copy's document element.
     virtual std::optional<QString> inner_html() = 0;
     // Whether the document names a base address of its own (<base href>), against which
     // its relative references resolve instead of against its own place.

@@ -55,6 +55,9 @@ PanePage::PanePage(bool from_disk, QObject* parent) : QWebEnginePage(parent), fr
 }
 
 bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
+    // A page from disk never leaves by itself: a refresh it holds, to the web or to a file,
+    // would put another page in the place of the kept one.
+    if (from_disk_ && is_main_frame && type == NavigationTypeRedirect) return false;
     if (!url.isLocalFile()) return true;
     // A local file is shown only as the page itself, and only when the program or the
     // user asked for it: neither a page from the web nor a page's own redirect, form or

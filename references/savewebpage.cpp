@@ -283,7 +283,7 @@ bool SaveWebPage::save_web_page_entry(bool& stopped) {
         shell().user_update()->set_message(QStringLiteral("Please Wait. Web Page being Saved."), 0);
         const Capture result = save_web_page_to_disk();
         if (!self) return false;
-        // A page that cannot be loaded is not kept; the entry may be kept without it.
+        // A page that cannot be loaded or written is not kept; the entry may be kept without it.
         if (result == Capture::refused) {
             const bool without_page = core().ask_user(kStyleStop, kStoreWithoutPage) == kAnswerYes;
             if (!self) return false;

@@ -52,8 +52,10 @@ void SaveWebPage::WebBrowser1_TitleChange() {
     const QString current = WebBrowser1->url().toString();
     // The start page is never the address to keep.
     if (current.left(40).toLower() == start_page.left(40).toLower()) return;
+    // A stored entry's box shows the address it keeps, whatever the pane shows.
+    if (address_locked_) return;
     Web_address->setText(current);
-    if (!address_locked_) add_or_edit_ongoing = true;
+    add_or_edit_ongoing = true;
 }
 
 void SaveWebPage::WebBrowser1_DocumentComplete(bool ok) {
@@ -134,10 +136,13 @@ SaveWebPage::Capture SaveWebPage::save_web_page_to_disk() {
     const PageCapture::Result result = capture.run(document, reference, page_path);
     if (!self) return Capture::stopped;
     if (result == PageCapture::Result::stopped) return Capture::stopped;
-    if (result == PageCapture::Result::saved) {
-        Web_address->setText(page_path);
-        captured_page_path_ = page_path;
+    // No page was written: the entry is kept without one only if the user says so.
+    if (result == PageCapture::Result::page_not_written) {
+        hide_wait_window();
+        return Capture::refused;
     }
+    Web_address->setText(page_path);
+    captured_page_path_ = page_path;
     return Capture::saved;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The live document of a QWebEnginePage for the page capture, read and written through
-// the page's script bridge in a world of its own, so the page's scripts cannot see it.
+// The live document of a QWebEnginePage for the page capture, read through the page's
+// script bridge in a world of its own; the capture's changes go to a copy in a document
+// of its own, so the page's scripts see neither.
 #include "references/page_capture.h"
 
 #include <QPointer>
@@ -18,7 +19,7 @@ public:
     std::optional<QStringList> picture_sources() override;
     bool set_picture_sources(const QStringList& sources) override;
     std::optional<QString> inner_html() override;
-    bool has_base_address() override;
+    bool has_base_address() override { return base_; }
 
 private:
     // Runs the script and waits (window events go on) for its result; nullopt on time-out
@@ -26,6 +27,8 @@ private:
     std::optional<QVariant> run(const QString& script);
 
     QPointer<QWebEnginePage> page_;
+    // Read with the pictures; not known, file addresses hold wherever a base points.
+    bool base_ = true;
 };
 
 } // namespace qb

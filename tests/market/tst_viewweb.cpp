@@ -171,8 +171,8 @@ private slots:
         QCOMPARE(read_file(f.copy()), QByteArray("<head></head><body>kept idea</body>"));
     }
 
-    // The copy keeps the live page's scripts. Live they run and read no local file; shown
-    // from disk, none runs.
+    // The live page's scripts run and read no local file. Its copy keeps no script block,
+    // and shown from disk none of its handlers runs.
     void the_kept_copy_runs_no_script() {
         ViewFixture f;
         LoopbackHttp server;
@@ -197,7 +197,8 @@ private slots:
         QCOMPARE(evaluate(f.view->brwWebBrowser, "document.documentElement.getAttribute('data-ran')").toString(), "http:");
         QTest::qWait(300);
         QVERIFY(!evaluate(f.view->brwWebBrowser, "document.documentElement.hasAttribute('data-read')").toBool());
-        QVERIFY(read_file(f.copy()).contains("<script>"));
+        QVERIFY(!read_file(f.copy()).contains("<script>"));
+        QVERIFY(read_file(f.copy()).contains("onerror="));
 
         f.fx.messages.answers.enqueue(kAnswerYes);
         QVERIFY(f.open(f.page(59)));
@@ -210,6 +211,49 @@ private slots:
                                       .toStringList();
         QCOMPARE(marks, QStringList());
         QCOMPARE(server.requests.filter("file:"), QStringList());
+    }
+
+    void the_kept_copy_shows_what_was_seen_and_stays_data() {
+        QTest::addColumn<bool>("from_the_live_page");
+        QTest::newRow("kept from a live page with <noscript>") << true;
+        QTest::newRow("a copy holding a refresh") << false;
+    }
+    // The live page runs its scripts, so its <noscript> text is no markup: the copy holds
+    // neither. Shown from disk, a copy stays, whatever refresh it holds.
+    void the_kept_copy_shows_what_was_seen_and_stays() {
+        QFETCH(bool, from_the_live_page);
+        ViewFixture f;
+        LoopbackHttp server;
+        QtHttpTransport http;
+        f.fx.http.pass_to = &http;
+        const QString gone = QStringLiteral("http://127.0.0.1:%1/gone.htm").arg(LoopbackHttp::closed_port());
+        const QString meta = "<meta http-equiv=\"refresh\" content=\"1;url=" + gone + "\">";
+        if (from_the_live_page) {
+            QString page = "<html><head><noscript>" + meta + "</noscript><script>var n = 1;</script></head><body>";
+            for (int i = 0; i < 60; ++i) page += QStringLiteral("<p>idea %1</p>").arg(i);
+            page += "<noscript><p>NOSCRIPT-VISIBLE</p></noscript></body></html>";
+            server.route("/idea.htm", page.toUtf8());
+            QVERIFY(f.open(QUrl(server.url("/idea.htm"))));
+            const QByteArray kept = read_file(f.copy()).toLower();
+            QVERIFY(kept.contains("<p>idea 59</p>"));
+            QVERIFY(!kept.contains("noscript"));
+            QVERIFY(!kept.contains("<script"));
+        } else {
+            QString copy = "<head>" + meta + "</head><body>";
+            for (int i = 0; i < 60; ++i) copy += QStringLiteral("<p>idea %1</p>").arg(i);
+            f.keep_a_copy((copy + "</body>").toUtf8());
+        }
+        f.fx.messages.answers.enqueue(kAnswerYes);
+        QVERIFY(f.open(f.page(59)));
+        QCOMPARE(f.fx.messages.questions.size(), 1);
+        QTRY_COMPARE(f.view->brwWebBrowser->url(), QUrl::fromLocalFile(f.copy()));
+        QTRY_COMPARE(evaluate(f.view->brwWebBrowser, "document.querySelectorAll('p').length").toInt(), 60);
+        // Past the refresh's second.
+        QTest::qWait(2500);
+        const QString shown = evaluate(f.view->brwWebBrowser, "document.body.textContent").toString();
+        QVERIFY2(shown.contains("idea 59") && !shown.contains("NOSCRIPT"), qPrintable(shown.right(80)));
+        QCOMPARE(f.view->brwWebBrowser->url(), QUrl::fromLocalFile(f.copy()));
+        QCOMPARE(f.fx.messages.box_texts(), QStringList());
     }
 
     // The page comes from the stock-idea host, which can be set like the other services'.

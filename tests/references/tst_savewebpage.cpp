@@ -133,11 +133,17 @@ private slots:
     void kept_page_opens_where_its_folder_is_now();
     void kept_page_runs_no_script_and_reads_no_local_file_data();
     void kept_page_runs_no_script_and_reads_no_local_file();
+    void the_capture_tells_the_page_nothing_data();
+    void the_capture_tells_the_page_nothing();
+    void kept_page_shows_what_was_seen_and_stays_data();
+    void kept_page_shows_what_was_seen_and_stays();
     void checks_data();
     void checks();
     void long_page_path_is_refused();
     void unloadable_page_asks_to_store_without_it_data();
     void unloadable_page_asks_to_store_without_it();
+    void unwritten_page_asks_to_store_without_it_data();
+    void unwritten_page_asks_to_store_without_it();
     void cancel_during_capture_stores_nothing();
     void news_hand_off_names();
     void local_file_stored_as_typed();
@@ -522,6 +528,123 @@ void TestSaveWebPage::kept_page_runs_no_script_and_reads_no_local_file() {
     QCOMPARE(evaluate(back->WebBrowser1, "document.title").toString(), QString("Hostile"));
 }
 
+void TestSaveWebPage::the_capture_tells_the_page_nothing_data() {
+    QTest::addColumn<bool>("base");
+    QTest::newRow("a page with a base address") << true;
+    QTest::newRow("a page without one") << false;
+}
+
+// A page that watches its pictures (an observer, and a look every 20 ms) and reports what
+// it sees to its site learns nothing of the capture: neither the program folder nor the
+// name its picture is kept under (an earlier page's logo.gif makes it logo_1.gif).
+void TestSaveWebPage::the_capture_tells_the_page_nothing() {
+    QFETCH(bool, base);
+    LoopbackHttp server;
+    const QString report = "function (what) { new Image().src = '/seen?' + encodeURIComponent(what); }";
+    const QString page =
+        "<html><head><title>Watcher</title>" + QString(base ? "<base href=\"" + server.url("/") + "\">" : "") +
+        "</head><body><img id=\"pic\" src=\"/img/logo.gif\"><script>var report = " + report + ";"
+        "new MutationObserver(function (changes) { changes.forEach(function (c) {"
+        "  report(c.type + ' ' + (c.target.getAttribute ? c.target.getAttribute('src') : '')); }); })"
+        ".observe(document, {attributes: true, childList: true, subtree: true, characterData: true});"
+        "var was = document.getElementById('pic').src;"
+        "setInterval(function () { var now = document.getElementById('pic').src;"
+        "  if (now != was) { was = now; report('looked ' + now); } }, 20);</script></body></html>";
+    server.route("/watch.htm", page.toUtf8());
+    server.route("/img/logo.gif", kGif, "image/gif");
+    ReferencesFixture f;
+    QtHttpTransport real;
+    f.fx.http.pass_to = &real;
+    QDir().mkpath(f.fx.path("Acme"));
+    write_file(f.fx.path("Acme/logo.gif"), "an earlier page's logo");
+    SaveWebPage* e = open_new(f);
+    f.type(e->security_name, "Acme");
+    QVERIFY(go_to(e, server.url("/watch.htm")));
+    e->Your_reference_name->setText("watched");
+    f.save();
+    QCOMPARE(f.core().current_screen, int(screen_edit_web_page));
+    QCOMPARE(read_file(f.fx.path("Acme/logo_1.gif")), kGif);
+    const QByteArray kept = read_file(f.fx.path("Acme/watched.htm"));
+    QVERIFY(kept.contains(base ? QUrl::fromLocalFile(f.fx.path("Acme/logo_1.gif")).toEncoded() : "src=\"logo_1.gif\""));
+    // The page's scripts go on after the capture: time for late reports.
+    QTest::qWait(1500);
+    QStringList told;
+    for (const QString& r : std::as_const(server.requests)) {
+        const QString asked = QUrl::fromPercentEncoding(r.toUtf8());
+        if (asked.contains(f.fx.dir.path()) || asked.contains("logo_1")) told << asked;
+    }
+    qInfo("requests of the page naming the program folder or the kept name: %d", int(told.size()));
+    QCOMPARE(told, QStringList());
+    QCOMPARE(server.requests.filter("/seen"), QStringList());
+}
+
+void TestSaveWebPage::kept_page_shows_what_was_seen_and_stays_data() {
+    QTest::addColumn<QString>("kept");     // how the page came to be kept
+    QTest::addColumn<QString>("refresh");  // where its refresh leads, below the server or the program folder
+    QTest::newRow("a capture of a page with <noscript>") << "captured" << "/away.htm";
+    QTest::newRow("a kept page refreshing to the web") << "written" << "/away.htm";
+    QTest::newRow("a kept page refreshing to a file") << "written" << "secret.htm";
+}
+
+// The live page runs its scripts, so its <noscript> text is no markup: its kept copy shows
+// none of it. Reopened, a kept page stays where it is, whatever refresh it holds, and the
+// Web Address box shows the entry's address.
+void TestSaveWebPage::kept_page_shows_what_was_seen_and_stays() {
+    QFETCH(QString, kept);
+    QFETCH(QString, refresh);
+    LoopbackHttp server;
+    server.route("/away.htm", "<html><head><title>Away</title></head><body>AWAY-MARK</body></html>");
+    server.route("/framed.htm", "<html><body>FRAMED-MARK</body></html>");
+    ReferencesFixture f;
+    write_file(f.fx.path("secret.htm"), "<html><head><title>Secret</title></head><body>SECRET-MARK</body></html>");
+    const QString target = refresh.startsWith('/') ? server.url(refresh) : QStringLiteral("../") + refresh;
+    const QString meta = "<meta http-equiv=\"refresh\" content=\"1;url=" + target + "\">";
+    QString page_path;
+    if (kept == "captured") {
+        server.route("/noscript.htm", ("<html><head><title>Kept</title><noscript>" + meta +
+                                       "</noscript></head><body><p>kept text</p><noscript><p>NOSCRIPT-VISIBLE</p>"
+                                       "<iframe src=\"" + server.url("/framed.htm") + "\"></iframe></noscript>"
+                                       "<NoScript>NOSCRIPT-VISIBLE</NoScript></body></html>").toUtf8());
+        SaveWebPage* e = open_new(f);
+        f.type(e->security_name, "Acme");
+        QVERIFY(go_to(e, server.url("/noscript.htm")));
+        e->Your_reference_name->setText("page");
+        f.save();
+        QCOMPARE(f.core().current_screen, int(screen_edit_web_page));
+        page_path = f.fx.path("Acme/page.htm");
+        QVERIFY(!read_file(page_path).toLower().contains("noscript"));
+    } else {
+        page_path = f.fx.path("Acme/page.htm");
+        QDir().mkpath(f.fx.path("Acme"));
+        write_file(page_path, ("<head><title>Kept</title>" + meta + "</head><body><p>kept text</p></body>\r\n").toUtf8());
+        SummaryEntry* entry = start_new_entry(f.core());
+        QVERIFY(entry);
+        entry->transaction = "Web Page";
+        entry->security = "Acme";
+        entry->web.present = kTrue;
+        entry->web.address = page_path;
+        entry->web.reference_name = "page";
+        QVERIFY(f.core().save_entry());
+    }
+
+    f.restart();
+    server.requests.clear();
+    SaveWebPage* back = f.window<SaveWebPage>("SaveWebPage");
+    QSignalSpy loaded(back->WebBrowser1, &QWebEngineView::loadFinished);
+    f.open_entry(f.last_live_entry());
+    QVERIFY(loaded.wait(30000));
+    QCOMPARE(back->WebBrowser1->url(), QUrl::fromLocalFile(page_path));
+    // Past the refresh's second.
+    QTest::qWait(2500);
+    const QString shown = evaluate(back->WebBrowser1, "document.title + ': ' + document.body.textContent").toString().trimmed();
+    qInfo("the reopened page shows \"%s\"", qPrintable(shown));
+    QCOMPARE(shown, QString("Kept: kept text"));
+    QCOMPARE(back->WebBrowser1->url(), QUrl::fromLocalFile(page_path));
+    QCOMPARE(back->Web_address->text(), page_path);
+    QCOMPARE(server.requests, QStringList());
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
+}
+
 void TestSaveWebPage::checks_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reference");
@@ -642,6 +765,48 @@ void TestSaveWebPage::unloadable_page_asks_to_store_without_it() {
         QCOMPARE(c.current_screen, int(screen_new_web_page));
         QVERIFY(e->is_modified());
         QVERIFY(e->isVisible());
+        QCOMPARE(f.entries_records(), 0);
+    }
+}
+
+void TestSaveWebPage::unwritten_page_asks_to_store_without_it_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes stores the entry") << int(kAnswerYes);
+    QTest::newRow("no stays on the editor") << int(kAnswerNo);
+}
+
+// A capture that wrote no page is asked about as a page that could not be loaded. (The
+// page's place is a link into a folder that is not there: no file can be written at it.)
+void TestSaveWebPage::unwritten_page_asks_to_store_without_it() {
+    QFETCH(int, answer);
+    LoopbackHttp server;
+    server.route("/p.htm", "<html><head><title>P</title></head><body>p</body></html>");
+    ReferencesFixture f;
+    QDir().mkpath(f.fx.path("Acme"));
+    QVERIFY(QFile::link(f.fx.path("no such folder/p.htm"), f.fx.path("Acme/p.htm")));
+    SaveWebPage* e = open_new(f);
+    f.type(e->security_name, "Acme");
+    QVERIFY(go_to(e, server.url("/p.htm")));
+    e->Your_reference_name->setText("p");
+    f.fx.messages.answers.enqueue(answer);
+    f.save();
+    QCOMPARE(f.fx.messages.boxes.size(), 1);
+    QVERIFY(f.fx.messages.box_texts()[0].startsWith("Error: Unable to save Web Page:" + f.fx.path("Acme/p.htm")));
+    QCOMPARE(f.fx.messages.questions.size(), 1);
+    QCOMPARE(f.fx.messages.questions[0].second,
+             QString("Web Page could not be loaded, so it was NOT Saved to your PC.\r\n"
+                     "Would you like to save this entry without the Web Page?"));
+    QVERIFY(!e->is_saving());
+    QVERIFY(!QFileInfo::exists(f.fx.path("no such folder")));
+    Core& c = f.core();
+    if (answer == kAnswerYes) {
+        QCOMPARE(c.current_screen, int(screen_edit_web_page));
+        QVERIFY(!e->is_modified());
+        QCOMPARE(c.SummaryData[c.current_entry.index].web.address, server.url("/p.htm"));
+        QCOMPARE(f.entries_records(), 2);
+    } else {
+        QCOMPARE(c.current_screen, int(screen_new_web_page));
+        QVERIFY(e->is_modified());
         QCOMPARE(f.entries_records(), 0);
     }
 }
