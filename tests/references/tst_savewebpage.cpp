@@ -514,8 +514,8 @@ void TestSaveWebPage::kept_page_runs_no_script_and_reads_no_local_file() {
     QTRY_COMPARE(evaluate(back->WebBrowser1, "document.getElementById('own').naturalWidth").toInt(), 1);
     evaluate(back->WebBrowser1, "document.getElementById('go').click()");
     QTest::qWait(1000);
-    // The live page's reports name http; one may come late (its pictures were pointed at
-    // their files as it was kept, and one failed once more).
+    // The live page's reports name http; one may come late, from the live page's own
+    // scripts still running as it was kept.
     QStringList reports;
     for (const QString& r : ran(server))
         if (!r.endsWith("-http:")) reports << r;
