@@ -219,9 +219,10 @@ void TestFileSwitch::record_writes_through_no_link() {
     QVERIFY(files.stage(why, failed_tag));
     QVERIFY(make_link(f.outside() + u'/' + target, f.staged("switch.journal")));
     bool committed = true;
-    QVERIFY(!files.make(false, committed, why));
-    QVERIFY(!committed);
+    const bool made = files.make(false, committed, why);
     QCOMPARE(files_below(f.outside()), outside);
+    QVERIFY(!made);
+    QVERIFY(!committed);
     QCOMPARE(f.own(), own);
     QVERIFY(!stands(f.staging()));
 }
