@@ -136,12 +136,13 @@ bool sync_folders(const QString& root, const QSet<QString>& subs, QString& why) 
     return false;
 }
 
-// The staged files take their places; one already in place (its staged copy gone) is left.
-// A name that cannot take its staged file is kept as it is: a folder stands there, its
-// sub-folder is no folder, or the staging holds no plain file for it (a link is never
-// renamed into place). false: a file could not be switched (why); the set may be mixed.
-bool apply(const QString& folder, const QString& staging, const std::vector<Entry>& entries, QStringList& kept,
-           QString& why) {
+// The staged files take their places; one already in place (its staged copy gone) is left,
+// unless first: before any rename of the switch a staged copy gone is one taken away. A name
+// that cannot take its staged file is kept as it is: a folder stands there, its sub-folder
+// is no folder, or the staging holds no plain file for it (a link is never renamed into
+// place). false: a file could not be switched (why); the set may be mixed.
+bool apply(const QString& folder, const QString& staging, const std::vector<Entry>& entries, bool first,
+           QStringList& kept, QString& why) {
     QSet<QString> subs;
     for (const Entry& e : entries) {
         const QString sub = sub_folder_of(e.rel);
@@ -166,7 +167,7 @@ bool apply(const QString& folder, const QString& staging, const std::vector<Entr
             const Kind staged = staged_sub ? kind_of(staging + u'/' + e.rel) : Kind::other;
             if (staged == Kind::file)
                 ok = rename_file(staging + u'/' + e.rel, target);
-            else if (staged != Kind::none || stands == Kind::none)
+            else if (first || staged != Kind::none || stands == Kind::none)
                 kept << e.rel;
         }
         if (!ok) {
@@ -356,7 +357,7 @@ bool FileSwitch::make(bool keep_record, bool& committed, QString& why) {
     }
     committed = made_ = true;
     QStringList kept;
-    if (!apply(folder_, staging_, entries, kept, why)) return false;
+    if (!apply(folder_, staging_, entries, true, kept, why)) return false;
     if (!kept.isEmpty()) {
         // Only a change made to the folders since stage() keeps a name; the record stays for a settle.
         why = kept.join(QStringLiteral(", ")) + QStringLiteral(" could not be replaced");
@@ -374,7 +375,7 @@ bool FileSwitch::settle(const QString& folder, Settlement& done, QString& why) {
     if (kind == Kind::none) return true;
     std::vector<Entry> entries;
     if (kind == Kind::folder && read_record(staging + u'/' + kRecordName, entries)) {
-        if (!apply(folder, staging, entries, done.kept, why)) return false;
+        if (!apply(folder, staging, entries, false, done.kept, why)) return false;
         done.what = Settled::finished;
     }
     bool had_any = false;

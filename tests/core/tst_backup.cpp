@@ -134,6 +134,8 @@ private slots:
     void linked_staging_touches_nothing_outside();
     void switch_meeting_a_folder_is_finished_around_it_data();
     void switch_meeting_a_folder_is_finished_around_it();
+    void file_the_switch_keeps_is_told_data();
+    void file_the_switch_keeps_is_told();
     void staging_that_cannot_be_cleared_is_told_data();
     void staging_that_cannot_be_cleared_is_told();
     void staging_name_taken_by_a_file_is_told_data();
@@ -825,6 +827,63 @@ void TestBackup::switch_meeting_a_folder_is_finished_around_it() {
     b.fx.messages.boxes.clear();
     b.fx.restart();
     QCOMPARE(restore_notices(b), QStringList());
+}
+
+void TestBackup::file_the_switch_keeps_is_told_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("link");  // the staged copy is replaced by a link, else taken away
+    for (const char* op : {"backup", "restore"}) {
+        QTest::newRow(qPrintable(QString(op) + ", staged copy taken away")) << op << false;
+        QTest::newRow(qPrintable(QString(op) + ", a link in the staged copy's place")) << op << true;
+    }
+}
+
+// When another program takes a staged copy, or puts a link in its place, between the
+// staging and the switch, that file keeps its old contents: the backup or restore says it
+// failed and names the file.
+void TestBackup::file_the_switch_keeps_is_told() {
+    QFETCH(QString, operation);
+    QFETCH(bool, link);
+    BackupFixture b(true);
+    Core& c = *b.fx.core;
+    QVERIFY(c.backup_data(b.pick.path()));
+    add_entry(c, "Charlie");
+    const bool backup = operation == "backup";
+    const QString folder = backup ? b.backup() : b.fx.dir.path();
+    const QByteArray old_entries = read_file(folder + "/entries.dat");
+    const QString outside = b.pick.path() + "/outside.dat";
+    write_file(outside, "outside");
+    // Changes the staged entries.dat as the switch's record is written.
+    struct ChangeStaged : FileFault {
+        ChangeStaged(const QString& staging, const QString& link_to) : staging_(staging), link_to_(link_to) {}
+        qint64 allow_write(const QString& path, qint64, qint64 len) override {
+            if (!changed && path == staging_ + "/switch.journal") {
+                const QString staged = staging_ + "/entries.dat";
+                changed = ::unlink(QFile::encodeName(staged).constData()) == 0 &&
+                          (link_to_.isEmpty() || make_link(link_to_, staged));
+            }
+            return len;
+        }
+        bool allow_change(const QString&) override { return true; }
+        int error_number() const override { return EIO; }
+        bool changed = false;
+        QString staging_, link_to_;
+    } change(FileSwitch::staging_folder(folder), link ? outside : QString());
+    b.fx.messages.boxes.clear();
+    bool done = true;
+    {
+        FaultScope scope(&change);
+        done = backup ? c.backup_data(b.pick.path()) : c.restore_data(b.backup());
+    }
+    QVERIFY(change.changed);
+    QCOMPARE(read_file(folder + "/entries.dat"), old_entries);
+    QCOMPARE(read_file(outside), QByteArray("outside"));
+    QVERIFY(!done);
+    const QStringList texts = b.fx.messages.box_texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].startsWith(backup ? "Error: Unable to Backup Data." : "Error: Unable to Restore Data."),
+             qPrintable(texts[0]));
+    QVERIFY2(texts[0].contains("entries.dat could not be replaced"), qPrintable(texts[0]));
 }
 
 void TestBackup::staging_that_cannot_be_cleared_is_told_data() {

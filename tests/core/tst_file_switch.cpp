@@ -3,8 +3,10 @@
 #include "support/fakes.h"
 #include "support/file_faults.h"
 #include "support/journal_bytes.h"
+#include "support/special_files.h"
 
 #include <QtTest>
+#include <optional>
 
 using namespace qb;
 using namespace qb::test;
@@ -94,6 +96,10 @@ private slots:
     void links_in_the_staging_are_not_followed();
     void staging_writes_through_no_link_data();
     void staging_writes_through_no_link();
+    void record_writes_through_no_link_data();
+    void record_writes_through_no_link();
+    void record_that_is_no_plain_file_is_no_record_data();
+    void record_that_is_no_plain_file_is_no_record();
     void names_that_cannot_take_their_file_are_kept_data();
     void names_that_cannot_take_their_file_are_kept();
     void switch_steps_in_order();
@@ -190,6 +196,70 @@ void TestFileSwitch::staging_writes_through_no_link() {
     QCOMPARE(failed_tag, tag);
     QCOMPARE(files_lost(outside, files_below(f.outside())), 0);
     QCOMPARE(f.own(), own);
+    QVERIFY(!stands(f.staging()));
+}
+
+void TestFileSwitch::record_writes_through_no_link_data() {
+    QTest::addColumn<QString>("target");  // below the outside folder
+    QTest::newRow("a link to a file") << "notes.txt";
+    QTest::newRow("a link that names nothing yet") << "new.txt";
+}
+
+// A link that turns up in the record's place once the files are staged is never written
+// through: the switch stops before its commit point and nothing changes.
+void TestFileSwitch::record_writes_through_no_link() {
+    QFETCH(QString, target);
+    Folders f;
+    make_file(f.root.path() + "/new/a.dat", "new a");
+    const QMap<QString, QByteArray> outside = files_below(f.outside()), own = f.own();
+    FileSwitch files(f.folder());
+    files.replace("a.dat", f.root.path() + "/new/a.dat", 1);
+    QString why;
+    int failed_tag = 0;
+    QVERIFY(files.stage(why, failed_tag));
+    QVERIFY(make_link(f.outside() + u'/' + target, f.staged("switch.journal")));
+    bool committed = true;
+    const bool made = files.make(false, committed, why);
+    QCOMPARE(files_below(f.outside()), outside);
+    QVERIFY(!made);
+    QVERIFY(!committed);
+    QCOMPARE(f.own(), own);
+    QVERIFY(!stands(f.staging()));
+}
+
+void TestFileSwitch::record_that_is_no_plain_file_is_no_record_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to a whole record") << "link";
+    QTest::newRow("a FIFO") << "fifo";
+}
+
+// Only a plain file in the staging folder is a record: a link to a whole record outside is
+// not finished, and a FIFO is never waited on. Either is undone and removed.
+void TestFileSwitch::record_that_is_no_plain_file_is_no_record() {
+    QFETCH(QString, kind);
+    Folders f;
+    make_file(f.staged("a.dat"), "staged a");
+    make_file(f.staged("WebData/p.htm"), "staged p");
+    const QMap<QString, QByteArray> outside = files_below(f.outside()), own = f.own();
+    const QString record = f.staged("switch.journal");
+    std::optional<FifoWatchdog> watchdog;
+    if (kind == "link") {
+        QVERIFY(make_link(f.outside() + "/switch.journal", record));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(record).constData(), 0600), 0);
+        watchdog.emplace(record);
+    }
+    FileSwitch::Settlement done;
+    QString why;
+    QVERIFY2(FileSwitch::settle(f.folder(), done, why), qPrintable(why));
+    if (watchdog) {
+        watchdog->release();
+        QVERIFY2(!watchdog->rescued, "the start waited on the FIFO");
+    }
+    QCOMPARE(int(done.what), int(FileSwitch::Settled::undone));
+    QCOMPARE(done.kept, QStringList());
+    QCOMPARE(f.own(), own);
+    QCOMPARE(files_below(f.outside()), outside);
     QVERIFY(!stands(f.staging()));
 }
 

@@ -182,6 +182,8 @@ private slots:
     void whole_file_save_leaves_files_beside_it();
     void linked_file_stays_a_link_data();
     void linked_file_stays_a_link();
+    void links_past_the_limit_are_refused_data();
+    void links_past_the_limit_are_refused();
     void special_file_is_never_replaced_data();
     void special_file_is_never_replaced();
     void name_at_the_length_limit_is_saved();
@@ -1153,6 +1155,60 @@ void TestSaveFaults::linked_file_stays_a_link() {
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
     QCOMPARE(names_in(fx.dir.path()), top);
     QCOMPARE(names_in(fx.path("elsewhere")), QStringList{"real"});
+}
+
+void TestSaveFaults::links_past_the_limit_are_refused_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<int>("links");  // in a chain to a file; 0: two links that name each other
+    const struct {
+        const char* file;
+        const char* told;
+    } savers[] = {
+        {"report.txt", "Error: Failure to generate report. Error: "},
+        {"pref.dat", "Error: Failure to save Preferences (Pref.dat file). Error: "},
+    };
+    for (const auto& s : savers) {
+        QTest::newRow(qPrintable(QString(s.file) + ", 41 links")) << s.file << s.told << 41;
+        QTest::newRow(qPrintable(QString(s.file) + ", 60 links")) << s.file << s.told << 60;
+        QTest::newRow(qPrintable(QString(s.file) + ", a loop")) << s.file << s.told << 0;
+    }
+}
+
+// Past as many links as the system follows, the save is refused as the system refuses an
+// open: no link is replaced by a file, and the file at the chain's end keeps its bytes.
+void TestSaveFaults::links_past_the_limit_are_refused() {
+    QFETCH(QString, file);
+    QFETCH(QString, told);
+    QFETCH(int, links);
+    CoreFixture fx;
+    fx.start();
+    QVERIFY(QDir(fx.dir.path()).mkdir("chain"));
+    const QString real = fx.path("chain/real");
+    write_file(real, old_content(file));
+    QFile::remove(fx.path(file));
+    // file -> chain/1 -> chain/2 -> ... -> chain/real, or file -> chain/1 -> file.
+    QString next = fx.path(file);
+    for (int i = 1; i < std::max(links, 2); ++i) {
+        const QString to = fx.path("chain/" + QString::number(i));
+        QVERIFY(make_link(to, next));
+        next = to;
+    }
+    QVERIFY(make_link(links == 0 ? fx.path(file) : real, next));
+    auto kinds = [&] {
+        QStringList out;
+        for (const QString& name : names_in(fx.path("chain"))) out << "chain/" + name;
+        out << file;
+        for (QString& n : out) n += QFileInfo(fx.path(n)).isSymLink() ? " link" : " file";
+        return out;
+    };
+    const QStringList before = kinds(), top = names_in(fx.dir.path());
+
+    const QStringList texts = save_whole(fx, file);
+    QCOMPARE(kinds(), before);
+    QCOMPARE(texts, QStringList{told + "Too many levels of symbolic links"});
+    QCOMPARE(names_in(fx.dir.path()), top);
+    QCOMPARE(read_file(real), old_content(file));
 }
 
 void TestSaveFaults::special_file_is_never_replaced_data() {

@@ -419,30 +419,46 @@ void TestPageCapture::picture_names_never_start_with_a_dot() {
 
 void TestPageCapture::pictures_are_never_written_through_a_link_data() {
     QTest::addColumn<bool>("dangling");
-    QTest::newRow("a link to a file outside") << false;
-    QTest::newRow("a link that names nothing yet") << true;
+    QTest::addColumn<bool>("during_download");  // else the link stands there before the capture
+    QTest::newRow("a link to a file outside") << false << false;
+    QTest::newRow("a link that names nothing yet") << true << false;
+    QTest::newRow("a link to a file outside, planted during the download") << false << true;
+    QTest::newRow("a link that names nothing yet, planted during the download") << true << true;
 }
 
 // A page folder can hold what a copy or an unpacked archive put there: a link where a
-// picture's name would go keeps its name, and nothing outside the folder is written.
+// picture's name would go keeps its name, and nothing outside the folder is written. One
+// that another program puts at the chosen name while the picture downloads costs the
+// picture, never a write through it.
 void TestPageCapture::pictures_are_never_written_through_a_link() {
     QFETCH(bool, dangling);
+    QFETCH(bool, during_download);
     CaptureFixture f;
     QTemporaryDir outside;
     const QString victim = outside.path() + "/logo.gif";
     if (!dangling) write_file(victim, "outside");
-    QVERIFY(QFile::link(victim, f.folder + "logo.gif"));
+    bool planted = false;
+    if (during_download)
+        f.fx.http.during_get = [&](const QUrl&) { planted = QFile::link(victim, f.folder + "logo.gif"); };
+    else
+        QVERIFY(QFile::link(victim, f.folder + "logo.gif"));
     ScriptedDocument doc;
     doc.sources << "http://a.test/logo.gif";
     f.fx.http.by_url.insert(doc.sources[0], gif("kept"));
     QCOMPARE(f.run(doc), PageCapture::Result::saved);
-    QCOMPARE(f.written, QStringList{"logo_1.gif"});
-    QCOMPARE(read_file(f.folder + "logo_1.gif"), gif("kept"));
-    QCOMPARE(QFileInfo(f.folder + "logo.gif").symLinkTarget(), victim);
     if (dangling)
         QVERIFY(!QFileInfo::exists(victim));
     else
         QCOMPARE(read_file(victim), QByteArray("outside"));
+    if (during_download) {
+        QVERIFY(planted);
+        QCOMPARE(f.written, QStringList());
+        QCOMPARE(f.fx.messages.box_texts().filter("Unable to save image").size(), 1);
+        return;
+    }
+    QCOMPARE(f.written, QStringList{"logo_1.gif"});
+    QCOMPARE(read_file(f.folder + "logo_1.gif"), gif("kept"));
+    QCOMPARE(QFileInfo(f.folder + "logo.gif").symLinkTarget(), victim);
 }
 
 // Pictures of one name from different addresses: four times as many take about four
@@ -651,6 +667,8 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("opened");  // below the program folder; "" for the stored address
     QTest::newRow("where it was kept") << "{here}/Acme/p.htm" << "";
+    QTest::newRow("kept elsewhere, one of its name here too") << "{elsewhere}/Acme/p.htm" << "";
+    QTest::newRow("file address kept elsewhere, one of its name here too") << "file://{elsewhere}/Acme/p.htm" << "";
     QTest::newRow("folder moved") << "/old/place/Acme/p.htm" << "Acme/p.htm";
     QTest::newRow("folder moved, WebData") << "/old/place/WebData/w.htm" << "WebData/w.htm";
     QTest::newRow("file address, folder moved") << "file:///old/place/Acme/p.htm" << "Acme/p.htm";
@@ -664,18 +682,21 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now_data() {
     QTest::newRow("a name alone") << "p.htm" << "";
 }
 
-// A kept page's record keeps the path it was written to; after the program folder moved,
-// or for a record of the Windows program, the page of that folder and name is opened.
+// A kept page's record keeps the path it was written to, and the page there is opened; after
+// the program folder moved, or for a record of the Windows program, the page of that folder
+// and name is opened.
 void TestPageCapture::kept_pages_are_found_where_their_folder_is_now() {
     QFETCH(QString, stored);
     QFETCH(QString, opened);
     CoreFixture fx;
-    const QString here = fx.path("Quorbelix");
+    const QString here = fx.path("Quorbelix"), elsewhere = fx.path("elsewhere");
     for (const char* page : {"Acme/p.htm", "Acme/Q3 results.htm", "WebData/w.htm", "p.htm"}) {
         QDir().mkpath(QFileInfo(here + "/" + page).path());
         write_file(here + "/" + page, "<body>kept</body>");
     }
-    stored.replace("{here}", here);
+    QDir().mkpath(elsewhere + "/Acme");
+    write_file(elsewhere + "/Acme/p.htm", "<body>kept elsewhere</body>");
+    stored.replace("{here}", here).replace("{elsewhere}", elsewhere);
     QCOMPARE(kept_page_to_open(stored, here), opened.isEmpty() ? stored : here + "/" + opened);
 }
 

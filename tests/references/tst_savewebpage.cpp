@@ -137,6 +137,8 @@ private slots:
     void the_capture_tells_the_page_nothing();
     void kept_page_shows_what_was_seen_and_stays_data();
     void kept_page_shows_what_was_seen_and_stays();
+    void page_from_disk_leads_to_no_other_local_file_data();
+    void page_from_disk_leads_to_no_other_local_file();
     void checks_data();
     void checks();
     void long_page_path_is_refused();
@@ -643,6 +645,46 @@ void TestSaveWebPage::kept_page_shows_what_was_seen_and_stays() {
     QCOMPARE(back->Web_address->text(), page_path);
     QCOMPARE(server.requests, QStringList());
     QCOMPARE(f.fx.messages.box_texts(), QStringList());
+}
+
+void TestSaveWebPage::page_from_disk_leads_to_no_other_local_file_data() {
+    QTest::addColumn<QString>("markup");  // in the head of a page in Acme; {secret} is a file address
+    QTest::addColumn<QString>("click");   // the element clicked once the page shows; "" for none
+    QTest::newRow("a refresh to a file beside its folder")
+        << "<meta http-equiv=\"refresh\" content=\"0;url=../secret.txt\">" << "";
+    QTest::newRow("a refresh to a file address") << "<meta http-equiv=\"refresh\" content=\"0;url={secret}\">" << "";
+    QTest::newRow("a form aimed at a file")
+        << "<form action=\"../secret.txt\"><input type=\"submit\" id=\"send\" value=\"send\"></form>" << "send";
+    QTest::newRow("a form posted to a file address")
+        << "<form action=\"{secret}\" method=\"post\"><input type=\"submit\" id=\"send\" value=\"send\"></form>"
+        << "send";
+    QTest::newRow("a style sheet in its own folder") << "<link rel=\"stylesheet\" href=\"beside.css\">" << "";
+}
+
+// A page from disk (one the user copied into a page folder and opened) leads by itself to
+// no other local file: neither a refresh nor a form shows one in its place, and a style
+// sheet beside it is not applied: of its own folder it reads only pictures.
+void TestSaveWebPage::page_from_disk_leads_to_no_other_local_file() {
+    QFETCH(QString, markup);
+    QFETCH(QString, click);
+    ReferencesFixture f;
+    write_file(f.fx.path("secret.txt"), "SECRET-MARK");
+    QDir().mkpath(f.fx.path("Acme"));
+    write_file(f.fx.path("Acme/beside.css"), "body { color: rgb(1, 2, 3) }");
+    markup.replace("{secret}", QUrl::fromLocalFile(f.fx.path("secret.txt")).toString());
+    const QString page = f.fx.path("Acme/kept.htm");
+    write_file(page, ("<html><head><title>Kept</title>" + markup + "</head><body><h1>Kept</h1></body></html>").toUtf8());
+    SaveWebPage* e = open_new(f);
+    bool ok = false;
+    QVERIFY(go_to(e, QUrl::fromLocalFile(page).toString(), &ok));
+    QVERIFY(ok);
+    QSignalSpy loaded(e->WebBrowser1, &QWebEngineView::loadFinished);
+    if (!click.isEmpty()) evaluate(e->WebBrowser1, "document.getElementById('" + click + "').click()");
+    // A navigation the page starts ends within this time; the sound page starts none.
+    loaded.wait(3000);
+    QCOMPARE(evaluate(e->WebBrowser1, "document.body.textContent").toString(), QString("Kept"));
+    QCOMPARE(e->WebBrowser1->url(), QUrl::fromLocalFile(page));
+    QCOMPARE(evaluate(e->WebBrowser1, "getComputedStyle(document.body).color").toString(), QString("rgb(0, 0, 0)"));
 }
 
 void TestSaveWebPage::checks_data() {

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -60,8 +61,10 @@ struct PaintCounter : QObject {
 };
 
 // Answers the printer dialog as a user does: Print; then `replace` to the question whether
-// to replace the file; Cancel when the dialog is still open after that. Each answer is
-// given from an event of its own, as a click is, so the dialogs' own loops run between.
+// to replace the file; Cancel when the dialog is still open after the answer No. Each
+// answer is given from an event of its own, as a click is, so the dialogs' own loops run
+// between. On a busy machine the Print click can take a while to be handled: the dialog is
+// cancelled for that only when it is still up long after, so a test never waits on it.
 struct DialogUser : QObject {
     explicit DialogUser(bool replace) : replace_(replace) {
         connect(&timer_, &QTimer::timeout, this, &DialogUser::step);
@@ -73,18 +76,18 @@ struct DialogUser : QObject {
             if (box == answered_) return;
             answered_ = box;
             questions << box->text();
+            said_no_ = !replace_;
             QAbstractButton* button = box->button(replace_ ? QMessageBox::Yes : QMessageBox::No);
             QTimer::singleShot(0, button, &QAbstractButton::click);
         } else if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
             if (dialog == closing_) return;
-            // Print first; a dialog still open after that is cancelled, and so is one that
-            // stays up too long, so a test never waits on it.
-            if (!print_pressed && ++polls_ < 500) {
+            if (!print_pressed) {
                 print_pressed = true;
+                since_print_.start();
                 auto* buttons = dialog->findChild<QDialogButtonBox*>();
                 QAbstractButton* print = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
                 if (print) QTimer::singleShot(0, print, &QAbstractButton::click);
-            } else {
+            } else if (said_no_ || since_print_.hasExpired(kGiveUpMs)) {
                 closing_ = dialog;
                 cancel_pressed = true;
                 QTimer::singleShot(0, dialog, &QDialog::reject);
@@ -96,8 +99,10 @@ struct DialogUser : QObject {
     bool cancel_pressed = false;
 
 private:
+    static constexpr qint64 kGiveUpMs = 30000;
     bool replace_;
-    int polls_ = 0;
+    bool said_no_ = false;  // the question was answered No: the dialog stays up for the user
+    QElapsedTimer since_print_;
     QPointer<QWidget> answered_, closing_;
     QTimer timer_;
 };
