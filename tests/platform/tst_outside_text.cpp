@@ -9,6 +9,7 @@
 #include "core/text_helpers.h"
 #include "journal/title.h"
 #include "market/market_loopback.h"
+#include "market/chart.h"
 #include "market/market_windows.h"
 #include "market/news.h"
 #include "market/quotes.h"
@@ -17,12 +18,15 @@
 #include "references/savefilereference.h"
 #include "reports/reports_windows.h"
 #include "shell/tour.h"
+#include "support/history_replies.h"
 #include "support/painted_text.h"
 #include "support/screens_shell.h"
 #include "support/special_files.h"
 #include "support/webengine_test_main.h"
 
+#include <QChartView>
 #include <QDir>
+#include <QGraphicsTextItem>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,6 +189,8 @@ enum class Route {
     research_caption,
     research_caption_delete,
     research_address,
+    chart_symbol,
+    chart_type,
     tour,
     tips,
     clipboard_folder,
@@ -213,6 +219,8 @@ void TestOutsideText::shown_as_text_data() {
     QTest::newRow("pref.dat caption in the address tool tip") << Route::research_caption << "Site " + m;
     QTest::newRow("pref.dat caption in the delete question") << Route::research_caption_delete << "Site " + m;
     QTest::newRow("pref.dat address in the Go box") << Route::research_address << "www " + m;
+    QTest::newRow("entries.dat symbol in the chart title") << Route::chart_symbol << m.toUpper();
+    QTest::newRow("pref.dat transaction type in the chart legend") << Route::chart_type << "Buy " + m;
     QTest::newRow("tour.txt in the tour") << Route::tour << "Slide " + m;
     QTest::newRow("folder name in the clipboard intake box") << Route::clipboard_folder << m;
     QTest::newRow("tips.txt in the tips window") << Route::tips << "Tip " + m;
@@ -260,6 +268,12 @@ void TestOutsideText::shown_as_text() {
             make_tag("desc1", QStringLiteral("A site"));
         QVERIFY(p.fx.core->save_preferences());
         break;
+    case Route::chart_symbol: p.add_entry(QStringLiteral("Acme"), shown); break;
+    case Route::chart_type:
+        p.add_entry(QStringLiteral("Acme"));
+        p.fx.core->charttrans1 = shown;
+        QVERIFY(p.fx.core->save_preferences());
+        break;
     case Route::tour: {
         QString text;
         for (int i = 1; i <= 11; ++i)
@@ -283,6 +297,7 @@ void TestOutsideText::shown_as_text() {
         if (route == Route::editor_quote || route == Route::file_reference_quote)
             return http_ok(quote_line("84.50", shown.toLatin1()));
         if (target.startsWith("/d/quotes.csv")) return http_ok(quote_line("84.50", "-0.31"));
+        if (target.startsWith("/table.csv")) return http_ok(reply_of(30).toLatin1());
         return http_ok("<rss><channel><item><title>Headline</title><link>" + shown.toHtmlEscaped().toLatin1() +
                        "</link></item></channel></rss>");
     };
@@ -401,6 +416,20 @@ void TestOutsideText::shown_as_text() {
             p.click(r->Go_Button[0]);
             seen = p.boxes.painted.join(u'\n');
         }
+        break;
+    }
+    case Route::chart_symbol:
+    case Route::chart_type: {
+        p.menu("mnuChart");
+        auto* chart = p.shell->window_as<Chart>(QStringLiteral("Chart"));
+        QVERIFY(chart);
+        QTRY_VERIFY(chart->MSChart1->chart()->series().size() == 4);
+        // The title and the legend are text items of the chart's scene.
+        QApplication::processEvents();  // the chart lays its items out in a posted event
+        chart->MSChart1->grab();
+        for (QGraphicsItem* item : chart->MSChart1->scene()->items())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+                seen += text->toPlainText() + u'\n';
         break;
     }
     case Route::tour: {
