@@ -495,6 +495,7 @@ void TestOutsideText::no_label_left_to_guess() {
     QVERIFY(p.fx.core->save_preferences());
     p.server.answer = [](const QByteArray& target) {
         if (target.startsWith("/d/quotes.csv")) return http_ok(quote_line("84.50", "-0.31"));
+        if (target.startsWith("/table.csv")) return http_ok(reply_of(30).toLatin1());
         return http_ok("<rss><channel><item><title>Headline</title><link>http://example.com/1</link>"
                        "</item></channel></rss>");
     };
