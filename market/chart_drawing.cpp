@@ -45,7 +45,9 @@ void Chart::generate_chart() {
     if (p1 == 0) return;  // no base for the percentage axis; the draw request says so
 
     QChart* chart = MSChart1->chart();
-    chart->setTitle(Symbol->text().trimmed().toUpper() + QStringLiteral(" Stock Price and Transactions"));
+    // The chart reads its title and legend names as rich text; a symbol or a transaction
+    // type is shown as written.
+    chart->setTitle((Symbol->text().trimmed().toUpper() + QStringLiteral(" Stock Price and Transactions")).toHtmlEscaped());
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
@@ -98,7 +100,7 @@ void Chart::generate_chart() {
     static const QColor colors[3] = {QColor(0, 160, 0), QColor(220, 0, 0), QColor(120, 0, 200)};
     for (int k = 0; k < 3; ++k) {
         auto* marks = new QScatterSeries();
-        marks->setName(trans_combo[size_t(k)]->currentText());
+        marks->setName(trans_combo[size_t(k)]->currentText().toHtmlEscaped());
         marks->setMarkerShape(shapes[k]);
         marks->setMarkerSize(11);
         marks->setColor(colors[k]);

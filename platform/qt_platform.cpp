@@ -50,10 +50,18 @@ QString chosen_file(const Owned<QFileDialog>& dlg, int result) {
     return dlg->selectedFiles().first();
 }
 
+// A message often carries a name, a reply or a file's contents: it is shown as it is,
+// never as markup, and holds no link to follow.
+void show_as_plain_text(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
 } // namespace
 
 void QtMessagePresenter::message_box(const QString& title, const QString& text) {
     Owned<QMessageBox> box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, MessageBoxOwner::current());
+    show_as_plain_text(*box);
     answer(*box);
 }
 
@@ -69,6 +77,7 @@ int QtMessagePresenter::question_box(const QString& title, const QString& text, 
     default: break;
     }
     Owned<QMessageBox> box(icon, title, text, QMessageBox::Yes | QMessageBox::No, MessageBoxOwner::current());
+    show_as_plain_text(*box);
     return answer(*box) == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
 }
 

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QLabel>
 #include <QPalette>
 #include <QScreen>
 #include <QWheelEvent>
@@ -23,6 +24,31 @@ QColor color_from_ole(uint32_t ole) {
     }
     return QColor(int(ole & 0xFF), int((ole >> 8) & 0xFF), int((ole >> 16) & 0xFF));
 }
+
+namespace {
+
+class PlainTextLabels : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish)
+            if (auto* label = qobject_cast<QLabel*>(watched); label && label->textFormat() == Qt::AutoText)
+                label->setTextFormat(Qt::PlainText);
+        return false;
+    }
+};
+
+} // namespace
+
+void install_plain_text_labels() {
+    static QPointer<PlainTextLabels> filter;
+    if (filter || !QCoreApplication::instance()) return;
+    filter = new PlainTextLabels;
+    filter->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
+
+// Runs as each application object is made, so no program or test can start without it.
+Q_COREAPP_STARTUP_FUNCTION(install_plain_text_labels)
 
 void set_window_topmost(QWidget* window) {
     if (!window) return;

@@ -67,6 +67,15 @@ private:
     int remainder_ = 0;
 };
 
+// Labels show plain text. Qt's default (Qt::AutoText) renders any text that looks like
+// markup, and a picture named in it is read from disk; names, replies and file contents
+// reach labels, tool tips and message boxes. Every application that links this layer sets
+// Qt::PlainText on each label (Qt's own tool tip and box labels too) when the label is
+// polished: before it is first shown, rendered or asked for its size hint. A label that
+// really needs rich text sets Qt::RichText where it is made, with only the program's own
+// text in it, and is left as it is.
+void install_plain_text_labels();
+
 // The faces the windows were designed in ("MS Sans Serif", "Arial") are not on Linux;
 // the fallback is far wider and clips the texts. Liberation Sans has their widths.
 void install_font_substitutes();
