@@ -205,6 +205,10 @@ void TestBadInput::oversized_entries_file_is_left_alone() {
 // whose address space is limited loads the newest entries that fit and says so; no
 // std::bad_alloc ends it.
 void TestBadInput::short_memory_loads_the_newest_entries() {
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("AddressSanitizer reserves its shadow in the address space and ends a process whose "
+          "allocation fails instead of throwing std::bad_alloc");
+#endif
     // The child's part: a fresh process, so that every byte it takes counts in its address space.
     const QStringList child = qEnvironmentVariable("QB_LIMITED_START").split(u'\n');
     if (child.size() == 3) {

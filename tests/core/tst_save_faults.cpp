@@ -9,6 +9,7 @@
 #include "support/fakes.h"
 #include "support/file_faults.h"
 #include "support/journal_bytes.h"
+#include "support/process_memory.h"
 
 #include <QDir>
 #include <QtTest>
@@ -171,6 +172,7 @@ private slots:
     void damaged_journal_is_never_applied();
     void journal_that_does_not_fit_its_files_is_never_applied_data();
     void journal_that_does_not_fit_its_files_is_never_applied();
+    void oversized_journal_is_discarded_unread();
     void journal_names_only_files_of_its_folder_data();
     void journal_names_only_files_of_its_folder();
     void failed_restore_keeps_the_journal_data();
@@ -752,6 +754,30 @@ void TestSaveFaults::journal_that_does_not_fit_its_files_is_never_applied() {
     QCOMPARE(QFileInfo(fx.path("entries.dat")).size(), entries_size);
     QVERIFY(read_file(fx.path("logs.txt")).contains("Debug Data: A save cut short was undone"));
     QCOMPARE(stored_entries(*fx.core).size(), 3);
+}
+
+// A journal far larger than any save writes is no save's: it goes like a torn one, without
+// being read into memory.
+void TestSaveFaults::oversized_journal_is_discarded_unread() {
+    CoreFixture fx;
+    make_folder(fx);
+    const QMap<QString, QByteArray> before = files_of(fx);
+    fx.core.reset();
+    write_file(fx.path("save.journal"), {});
+    QVERIFY(::truncate(QFile::encodeName(fx.path("save.journal")).constData(), qint64(512) << 20) == 0);
+    fx.messages.boxes.clear();
+    PeakGrowth memory;
+    fx.restart();
+    const qint64 grown = memory.kb();
+    QVERIFY(!QFile::exists(fx.path("save.journal")));
+    QVERIFY2(start_boxes(fx.messages).isEmpty(), qPrintable(fx.messages.box_texts().join("\n")));
+    QCOMPARE(files_of(fx), before);
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer's quarantine and shadow memory would be counted too.
+    QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
+#else
+    Q_UNUSED(grown);
+#endif
 }
 
 void TestSaveFaults::journal_names_only_files_of_its_folder_data() {
