@@ -97,6 +97,7 @@ double read_checklist_date(const QString& text, const QDate& today) {
         // A time we cannot read still leaves the date; a file written in the month/day/year
         // form on a system with another form still gives its date.
         const QString t = text.trimmed();
+        if (t.size() > kMaxDateTimeText) return ole_from_date(today);  // no date is that long
         const qsizetype blank = t.indexOf(u' ');
         const QString date_part = blank < 0 ? t : t.left(blank);
         d = parse_date_text(date_part);

@@ -129,6 +129,9 @@ public:
     int allocate_summary_data(int32_t& n);
     void resize_summary_data(int32_t n);
     bool save_entry();
+    // entries.dat was refused at load (too large): it is neither read nor written until a
+    // load accepts it.
+    bool entries_refused = false;
     bool write_other_data();
     bool write_checklist_answer_texts();
     bool write_summary_record();

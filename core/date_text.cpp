@@ -70,7 +70,7 @@ QString general_date_text(double ole) {
 
 QTime parse_time_text(const QString& input) {
     const QString text = plain_blanks(input).trimmed();
-    if (text.isEmpty()) return QTime();
+    if (text.isEmpty() || text.size() > kMaxDateTimeText) return QTime();
     const QLocale locale;
     QStringList formats{time_format(), plain_blanks(locale.timeFormat(QLocale::ShortFormat))};
     formats << QStringLiteral("h:mm:ss AP") << QStringLiteral("h:mm AP") << QStringLiteral("H:mm:ss")
@@ -85,6 +85,9 @@ QTime parse_time_text(const QString& input) {
 bool parse_date_time_text(const QString& input, QDate& date, QTime& time) {
     const QString text = input.trimmed();
     time = QTime();
+    date = QDate();
+    // The split below tries each blank: bounded by the length, it stays a few short parses.
+    if (text.isEmpty() || text.size() > kMaxDateTimeText) return false;
     // ISO 8601 joins the date and the time with a "T" (the date reader alone would drop the time).
     if (text.contains(u'T')) {
         const QDateTime iso = QDateTime::fromString(text, Qt::ISODate);

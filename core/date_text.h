@@ -13,6 +13,9 @@ QString short_date_text(const QDate& d);
 QString time_format();
 // The short form, plus the time of day when there is one.
 QString general_date_text(double ole);
+// Longer than any date with a time of day in any locale's form or ISO 8601: a longer text
+// is no date, and is refused before any parse.
+constexpr qsizetype kMaxDateTimeText = 100;
 // A time of day in the locale's form, the 12-hour form with AM/PM or the 24-hour form.
 QTime parse_time_text(const QString& text);
 // A date alone or followed by a time of day (locale form or ISO 8601). False when the

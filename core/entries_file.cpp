@@ -21,6 +21,11 @@ namespace {
 
 constexpr int kBlockBase = 608;
 constexpr int kBlockSize = 406;
+// About 352,000 entries: more than three times the largest journal measured (100,000
+// entries, 304 MB), and a table that always fits a desktop's memory (a few hundred bytes
+// an entry, about 1 KB more for each unique address and path). A damaged or foreign file
+// larger than this cannot stall the start or fill the memory.
+constexpr qint64 kMaxEntriesFileBytes = qint64(1) << 30;
 
 QByteArray encode_entry(const SummaryEntry& e) {
     RecordWriter w(kEntryRecordSize);
@@ -192,9 +197,9 @@ void Core::note_folder_unwritable(const QString& why) {
 
 int Core::allocate_summary_data(int32_t& n) {
     const int32_t asked = n;
+    SummaryData = QVector<SummaryEntry>();  // nothing kept: the old table goes first
     for (;;) {
         try {
-            SummaryData = QVector<SummaryEntry>();  // nothing kept: the old table goes first
             QVector<SummaryEntry> table;
             table.reserve(qsizetype(n) + 1);
             advise_large_pages(table.data(), table.capacity() * qsizetype(sizeof(SummaryEntry)));
@@ -202,12 +207,17 @@ int Core::allocate_summary_data(int32_t& n) {
             SummaryData = std::move(table);
             return asked - n;
         } catch (const std::bad_alloc&) {
-            n -= 100;
+            // Half as many each time: the search ends within 31 tries whatever the count,
+            // and leaves room for the entries' texts.
+            n /= 2;
             if (n > 0) continue;
-            SummaryData = QVector<SummaryEntry>(1);
             n = 0;
             show_message(msg_error, QStringLiteral("Unable to allocate memory for SummaryData"));
-            return 0;
+            try {
+                SummaryData = QVector<SummaryEntry>(1);
+            } catch (const std::bad_alloc&) {
+            }
+            return asked;
         }
     }
 }
@@ -225,56 +235,104 @@ void Core::load_summary_data() {
     if (settle_interrupted_restore()) restore_unfinished = false;
     recover_interrupted_save();
     QFile f;
-    auto failed = [&](const QString& why) {
-        show_message(msg_error, QStringLiteral("Reading Summary file failed: ") + message_path(entries_filename) + why);
-        // The table as it was stays; the counters stop every save until the next load.
-        if (SummaryData.isEmpty()) SummaryData = QVector<SummaryEntry>(2);
+    auto no_table = [&] {
+        // The counters stop every save until the next load.
         next_summary_record = 0;
         num_summary_file_records = 0;
+        try {
+            if (SummaryData.isEmpty()) SummaryData = QVector<SummaryEntry>(2);
+        } catch (const std::bad_alloc&) {
+        }
+    };
+    auto failed = [&](const QString& why) {
+        show_message(msg_error, QStringLiteral("Reading Summary file failed: ") + message_path(entries_filename) + why);
+        no_table();  // the table as it was stays
     };
     const bool opened = open_for_loading(f, entries_filename);
     if (!opened && (f.exists() || !folder_unwritable_reported)) return failed(last_file_error());
     // A size that cannot be read is no empty file: the next new entry would take record 2.
-    int32_t count = 0;
-    if (opened && !record_count(f, kEntryRecordSize, count)) return failed(error_text(f));
-    int32_t n = std::max(count - 2, 1);
-    const int shortfall = allocate_summary_data(n);
-    int32_t first = std::max(shortfall + 1, 2);
-    bool overflowed = false;
+    qint64 file_bytes = 0;
+    if (opened && !file_size(f, file_bytes)) return failed(error_text(f));
+    if (file_bytes > kMaxEntriesFileBytes) {
+        entries_refused = true;
+        SummaryData = QVector<SummaryEntry>();
+        failed(QStringLiteral(": the file is too large (") + QString::number(file_bytes) + QStringLiteral(" bytes, at most ") +
+               QString::number(kMaxEntriesFileBytes) +
+               QStringLiteral("). The file is left as it is, and entries cannot be saved until it is moved away or "
+                              "restored from a backup."));
+        return;
+    }
+    entries_refused = false;
+    const auto count = int32_t(file_bytes / kEntryRecordSize);
+    const int32_t asked = std::max(count - 2, 1);
+    int32_t n = asked;
+    int shortfall = allocate_summary_data(n);
+    if (SummaryData.isEmpty()) return no_table();  // not even one entry could be had
 
     // Read sequentially in chunks into one buffer: one system call per 32 records, and
     // a buffer small enough to stay in the processor's cache.
     constexpr int32_t kChunkRecords = 32;
     int32_t i = 0;
-    QByteArray chunk(qsizetype(kChunkRecords) * kEntryRecordSize, Qt::Uninitialized);
-    TextPool pool;
-    const QExplicitlySharedDataPointer<StoredItems> store(new StoredItems);
-    if (first <= count && !f.seek(qint64(first - 1) * kEntryRecordSize)) first = count + 1;
-    for (int32_t rec = first; rec <= count;) {
-        const int32_t n_chunk = std::min(kChunkRecords, count - rec + 1);
-        const qint64 want = qint64(n_chunk) * kEntryRecordSize;
-        if (f.read(chunk.data(), want) != want) return failed(error_text(f));
-        for (int32_t k = 0; k < n_chunk; ++k, ++rec) {
-            const char* bytes = chunk.constData() + qsizetype(k) * kEntryRecordSize;
-            if (RecordReader(bytes).i16(7) != 0) continue;
-            SummaryEntry& e = SummaryData[i];
-            if (i == maxSummarydata_index() && overflowed) e = SummaryEntry();  // written over: start blank
-            decode_entry(bytes, e, pool, store);
-            e.file_idx = rec;
-            ++i;
-            if (i > maxSummarydata_index()) {
-                if (rec != count)
-                    show_message(msg_debug_data,
-                                 QStringLiteral("Memory index>maxSummarydata_index...second to last entry no read into memory"));
-                i = maxSummarydata_index();
-                overflowed = true;
+    bool overflowed = false;  // the table is full: its last slot takes the newest entry
+    // false: a read failed. A std::bad_alloc leaves the entries' texts to the caller to free.
+    auto read_entries = [&](int32_t first) {
+        overflowed = false;
+        i = 0;
+        QByteArray chunk(qsizetype(kChunkRecords) * kEntryRecordSize, Qt::Uninitialized);
+        TextPool pool;
+        const QExplicitlySharedDataPointer<StoredItems> store(new StoredItems);
+        if (first <= count && !f.seek(qint64(first - 1) * kEntryRecordSize)) first = count + 1;
+        for (int32_t rec = first; rec <= count;) {
+            const int32_t n_chunk = std::min(kChunkRecords, count - rec + 1);
+            const qint64 want = qint64(n_chunk) * kEntryRecordSize;
+            if (f.read(chunk.data(), want) != want) return false;
+            for (int32_t k = 0; k < n_chunk; ++k, ++rec) {
+                const char* bytes = chunk.constData() + qsizetype(k) * kEntryRecordSize;
+                if (RecordReader(bytes).i16(7) != 0) continue;
+                SummaryEntry& e = SummaryData[i];
+                if (i == maxSummarydata_index() && overflowed) e = SummaryEntry();  // written over: start blank
+                decode_entry(bytes, e, pool, store);
+                e.file_idx = rec;
+                ++i;
+                if (i > maxSummarydata_index()) {
+                    if (rec != count)
+                        show_message(msg_debug_data,
+                                     QStringLiteral("Memory index>maxSummarydata_index...second to last entry no read into memory"));
+                    i = maxSummarydata_index();
+                    overflowed = true;
+                }
             }
+        }
+        return true;
+    };
+    // Entries are read from record 2 on, or, when the table holds fewer, from the record that
+    // leaves the newest ones to fill it. When the texts do not fit beside the table either,
+    // half as many are tried, as for the table itself.
+    for (;;) {
+        try {
+            if (!read_entries(shortfall + 2)) return failed(error_text(f));
+            break;
+        } catch (const std::bad_alloc&) {
+            SummaryData = QVector<SummaryEntry>();
+            if (n == 0) {
+                show_message(msg_error, QStringLiteral("Unable to allocate memory for SummaryData"));
+                f.close();
+                return no_table();
+            }
+            n /= 2;
+            allocate_summary_data(n);
+            shortfall = asked - n;
+            if (SummaryData.isEmpty()) return no_table();
         }
     }
     f.close();
     next_summary_record = count + 1;
     num_summary_file_records = count;
     set_next_vardata_index();
+    if (shortfall > 0)
+        show_message(msg_error, QStringLiteral("Not enough memory to load every entry of ") + message_path(entries_filename) +
+                                    QStringLiteral(": the newest ") + QString::number(overflowed ? i + 1 : i) +
+                                    QStringLiteral(" are shown. The older entries stay in the file as they are."));
     if (i > 1 && i < maxSummarydata_index()) resize_summary_data(i - 1);
 }
 
@@ -330,6 +388,11 @@ bool Core::save_entry() {
     if (c.mode == mode_edit && (c.index < 0 || c.index > maxSummarydata_index())) {
         show_message(msg_error, QStringLiteral("Data NOT Saved. Bad summary file index: ") + QString::number(c.index));
         current_entry = blank_entry;
+        return false;
+    }
+    if (entries_refused) {
+        show_message(msg_error, QStringLiteral("Data NOT Saved. ") + message_path(entries_filename) +
+                                    QStringLiteral(" was refused when it was read (it is too large) and is left as it is."));
         return false;
     }
     // Files left half-saved by an earlier failure are put right before anything is added.

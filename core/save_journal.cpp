@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <new>
 
 namespace qb {
 namespace {
@@ -16,6 +17,9 @@ SaveJournal* g_active = nullptr;
 
 const QByteArray kHeadMagic = QByteArrayLiteral("QBJ1");
 const QByteArray kSegmentMagic = QByteArrayLiteral("SEG1");
+// A save keeps one entry record and the text chains of one entry: some tens of megabytes at
+// the very most. A larger file is no save's journal, and is not read into memory.
+constexpr qint64 kMaxJournalBytes = qint64(256) << 20;
 
 QByteArray encode_head(const std::vector<SaveJournal::FileState>& files) {
     QByteArray body;
@@ -50,22 +54,36 @@ bool decode(const QByteArray& journal, const QString& folder, std::vector<SaveJo
         quint16 len = 0;
         QByteArray name;
         SaveJournal::FileState f;
-        if (!h.get(len) || !h.bytes(len, name) || !h.get(f.size)) return false;
+        if (!h.get(len) || !h.bytes(len, name) || !h.get(f.size) || f.size < 0) return false;
         const QString n = QString::fromUtf8(name);
         if (n.isEmpty() || n.contains(u'/') || n == u"." || n == u"..") return false;
         f.path = folder + u'/' + n;
         files.push_back(f);
     }
-    // Segments up to the first torn one: nothing after it was overwritten yet.
+    // Segments up to the first torn one: nothing after it was overwritten yet. A whole
+    // segment holds bytes the file had before the save, so it lies within the size recorded
+    // for it; one that does not was never written by a save, and neither was its journal.
     for (QByteArray body; read_block(r, kSegmentMagic, body);) {
         Reader s(body);
         SaveJournal::Segment seg;
         quint8 file = 0;
         quint32 len = 0;
-        if (!s.get(file) || !s.get(seg.offset) || !s.get(len) || !s.bytes(qsizetype(len), seg.bytes)) break;
-        if (file >= files.size() || seg.offset < 0) break;
+        if (!s.get(file) || !s.get(seg.offset) || !s.get(len) || !s.bytes(qsizetype(len), seg.bytes)) return false;
+        if (file >= files.size() || seg.offset < 0 || seg.offset > files[file].size - qint64(len)) return false;
         seg.file = file;
         segments.push_back(seg);
+    }
+    return true;
+}
+
+// A save only ever adds to the files it names: a file now shorter than its recorded size
+// is not the file the journal was written for. false: a size could not be read.
+bool sizes_fit(const std::vector<SaveJournal::FileState>& files, bool& fit) {
+    fit = true;
+    for (const SaveJournal::FileState& fs : files) {
+        qint64 size = 0;
+        if (!file_size_at(fs.path, size)) return false;
+        if (fs.size > size) fit = false;
     }
     return true;
 }
@@ -210,18 +228,29 @@ bool SaveJournal::roll_back() {
 bool SaveJournal::recover(const QString& journal_path, bool& found) {
     found = QFileInfo::exists(journal_path);
     if (!found) return true;
-    QByteArray bytes;
-    {
-        QFile j(journal_path);
-        if (!open_file(j, QIODevice::ReadOnly)) return false;
-        bytes = j.readAll();
-        if (j.error() != QFileDevice::NoError) return false;
-    }
     const QString folder = QFileInfo(journal_path).absolutePath();
     std::vector<FileState> files;
     std::vector<Segment> segments;
-    // A torn head: the journal was cut short before any stored byte was overwritten.
-    if (decode(bytes, folder, files, segments) && !put_back(files, segments)) return false;
+    bool whole = false;
+    try {
+        QFile j(journal_path);
+        if (!open_file(j, QIODevice::ReadOnly)) return false;
+        qint64 size = 0;
+        if (!file_size(j, size)) return false;
+        QByteArray bytes;
+        if (size <= kMaxJournalBytes) bytes = j.readAll();
+        if (j.error() != QFileDevice::NoError) return false;
+        // A torn head: the journal was cut short before any stored byte was overwritten.
+        whole = decode(bytes, folder, files, segments);
+    } catch (const std::bad_alloc&) {
+        return false;  // kept for a start with more memory
+    }
+    // A damaged journal, or one that does not fit its files, is no save's: nothing of it is written.
+    if (whole) {
+        bool fit = false;
+        if (!sizes_fit(files, fit)) return false;
+        if (fit && !put_back(files, segments)) return false;
+    }
     return remove_file(journal_path) && sync_folder(folder);
 }
 

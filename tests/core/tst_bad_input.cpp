@@ -1,11 +1,18 @@
 // Damaged data files: the loaders take what is sound, never crash, and never write
 // over what is stored.
 #include "core/codepage.h"
+#include "core/ole_date.h"
+#include "core/record_io.h"
 #include "core/text_helpers.h"
 #include "support/fakes.h"
+#include "support/process_memory.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qb;
 using namespace qb::test;
@@ -65,6 +72,8 @@ private slots:
     void truncated_at_every_size();
     void garbage_preferences();
     void empty_files();
+    void oversized_entries_file_is_left_alone();
+    void short_memory_loads_the_newest_entries();
 };
 
 void TestBadInput::damaged_files_data() {
@@ -149,6 +158,140 @@ void TestBadInput::empty_files() {
     QCOMPARE(c.next_summary_record, 1);
     QCOMPARE(c.next_vardata_index, 1);
     QCOMPARE(c.num_summary_file_records, 0);
+}
+
+// An entries.dat far larger than any real journal is refused at once with a message naming
+// its size and the limit, and is neither read nor written afterwards.
+void TestBadInput::oversized_entries_file_is_left_alone() {
+    CoreFixture fx;
+    make_sound_folder(fx);
+    const QString path = fx.path("entries.dat");
+    const QByteArray vardata = read_file(fx.path("VarData.dat"));
+    // Sparse: no data blocks, so a rewrite would show in the blocks as in the times.
+    QVERIFY(::truncate(QFile::encodeName(path).constData(), (qint64(1) << 30) + 1) == 0);
+    struct stat st_before {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st_before), 0);
+    fx.messages.boxes.clear();
+    fx.restart();
+    Core& c = *fx.core;
+    const QStringList boxes = fx.messages.box_texts();
+    QVERIFY2(boxes.filter("Error: Reading Summary file failed: ")
+                     .filter(": the file is too large (1073741825 bytes, at most 1073741824). The file is left as it is")
+                     .size() == 1,
+             qPrintable(boxes.join(u'\n')));
+    QCOMPARE(c.SummaryData.size(), 2);
+    QVERIFY(!c.SummaryData[0].is_live());
+
+    SummaryEntry* e = start_new_entry(c);
+    QVERIFY(e);
+    e->security = "Refused";
+    e->other.present = kTrue;
+    e->other.text = "details";
+    fx.messages.boxes.clear();
+    QVERIFY(!c.save_entry());
+    QCOMPARE(fx.messages.box_texts().size(), 1);
+    QVERIFY2(fx.messages.box_texts()[0].startsWith("Error: Data NOT Saved. "), qPrintable(fx.messages.box_texts()[0]));
+    struct stat st_after {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st_after), 0);
+    QCOMPARE(st_after.st_size, st_before.st_size);
+    QCOMPARE(st_after.st_blocks, st_before.st_blocks);
+    QCOMPARE(st_after.st_ino, st_before.st_ino);
+    QCOMPARE(st_after.st_mtim.tv_sec, st_before.st_mtim.tv_sec);
+    QCOMPARE(st_after.st_mtim.tv_nsec, st_before.st_mtim.tv_nsec);
+    QCOMPARE(read_file(fx.path("VarData.dat")), vardata);
+}
+
+// With too little memory for the whole table with its texts, a start in a child process
+// whose address space is limited loads the newest entries that fit and says so; no
+// std::bad_alloc ends it.
+void TestBadInput::short_memory_loads_the_newest_entries() {
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("AddressSanitizer reserves its shadow in the address space and ends a process whose "
+          "allocation fails instead of throwing std::bad_alloc");
+#endif
+    // The child's part: a fresh process, so that every byte it takes counts in its address space.
+    const QStringList child = qEnvironmentVariable("QB_LIMITED_START").split(u'\n');
+    if (child.size() == 3) {
+        CoreFixture fx;
+        fx.core = std::make_unique<Core>(child[0], fx.platform());
+        const qint64 before_kb = status_kb("VmSize");
+        const qint64 room = child[1].toLongLong();
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t(before_kb * 1024 + room);
+        QVERIFY(room < 0 || setrlimit(RLIMIT_AS, &limit) == 0);
+        fx.start();
+        const qint64 growth = (status_kb("VmSize") - before_kb) * 1024;
+        int32_t loaded = 0, lowest = INT32_MAX, highest = 0;
+        for (const SummaryEntry& e : std::as_const(fx.core->SummaryData)) {
+            if (!e.is_live()) continue;
+            ++loaded;
+            lowest = std::min(lowest, e.file_idx);
+            highest = std::max(highest, e.file_idx);
+        }
+        fx.core.reset();
+        write_file(child[2], QString("%1 %2 %3 %4\n").arg(growth).arg(loaded).arg(lowest).arg(highest).toUtf8() +
+                                 fx.messages.box_texts().join(u'\n').toUtf8());
+        return;
+    }
+
+    CoreFixture fx;
+    fx.start();
+    // Each entry with an address and a path of its own: texts beside the table.
+    constexpr int32_t kEntries = 20000;
+    QByteArray file(kEntryRecordSize, '\0');  // record 1 holds no entry
+    file.reserve(qsizetype(kEntries + 1) * kEntryRecordSize);
+    for (int32_t r = 2; r <= kEntries + 1; ++r) {
+        RecordWriter w(kEntryRecordSize);
+        w.i32(0, r);
+        w.u8(4, 1);
+        w.i16(5, kTrue);
+        w.f64(9, ole_from_date(QDate(2020, 1, 1).addDays(r % 1000)));
+        w.text(17, 40, "Security");
+        w.text(57, 25, "Buy");
+        w.i16(90, kTrue);
+        w.text(92, 200, QString("http://example.org/%1/").arg(r).leftJustified(200, u'a'));
+        w.text(292, 100, QString());
+        w.i16(392, kTrue);
+        w.text(396, 200, QString("/home/user/%1/").arg(r).leftJustified(200, u'b'));
+        for (int k = 0; k < kChecklistBlocks; ++k) w.text(608 + 406 * k + 4, 100, QString());
+        file += w.bytes();
+    }
+    write_file(fx.path("entries.dat"), file);
+    fx.core.reset();
+    // A start in a child process, its address space limited to what it holds before the
+    // start plus room (-1: no limit). Its first line: the growth of its address space, the
+    // entries loaded, the lowest and the highest record number loaded; then its boxes.
+    const QString report = fx.path("report.txt");
+    auto start_in_child = [&](qint64 room) -> QStringList {
+        QFile::remove(report);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QB_LIMITED_START", fx.dir.path() + u'\n' + QString::number(room) + u'\n' + report);
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(), {"short_memory_loads_the_newest_entries"});
+        if (!p.waitForFinished(120000)) return {"the start did not end"};
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return {"the start failed: " + QString::fromUtf8(p.readAllStandardOutput().right(2000) + p.readAllStandardError().right(2000))};
+        return QString::fromUtf8(read_file(report)).split(u'\n');
+    };
+    auto figure = [](const QStringList& lines, int k) { return lines.value(0).split(u' ').value(k).toLongLong(); };
+
+    const QStringList whole = start_in_child(-1);
+    QCOMPARE(figure(whole, 1), qint64(kEntries));
+    // Room for the whole table, and for less than half of the texts beside it.
+    const qint64 table = qint64(sizeof(SummaryEntry)) * kEntries;
+    const qint64 texts = figure(whole, 0) - table;
+    QVERIFY2(texts > table / 8, qPrintable(whole.value(0)));
+    const QStringList lines = start_in_child(table + texts * 2 / 5);
+    QVERIFY2(figure(lines, 3) > 0, qPrintable(lines.join(u'\n')));
+    const qint64 loaded = figure(lines, 1), lowest = figure(lines, 2), highest = figure(lines, 3);
+    QVERIFY2(loaded > 0 && loaded < kEntries, qPrintable(lines.value(0)));
+    QCOMPARE(highest, qint64(kEntries + 1));  // the newest entry
+    QCOMPARE(highest - lowest + 1, loaded);
+    QVERIFY2(lines.filter("Error: Not enough memory to load every entry of ")
+                     .filter(QString(": the newest %1 are shown.").arg(loaded))
+                     .size() == 1,
+             qPrintable(lines.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestBadInput)

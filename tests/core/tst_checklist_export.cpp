@@ -64,6 +64,8 @@ private slots:
     void export_failure_is_reported();
     void import_takes_linear_time_data();
     void import_takes_linear_time();
+    void date_of_many_blanks_takes_linear_time_data();
+    void date_of_many_blanks_takes_linear_time();
 };
 
 void TestChecklistExport::export_writes_exact_text() {
@@ -332,6 +334,40 @@ void TestChecklistExport::import_takes_linear_time() {
         Checklist c;
         fx.core->import_checklist(c, fx.path(large ? "large.txt" : "small.txt"));
     });
+    QVERIFY2(g.ratio() < 256, qPrintable(g.text()));
+}
+
+void TestChecklistExport::date_of_many_blanks_takes_linear_time_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::newRow("digits and blanks") << QByteArray() << QByteArray("1 ");
+    QTest::newRow("a date, then digits and blanks") << QByteArray("3/14/2024 ") << QByteArray("1 ");
+    QTest::newRow("slashes and blanks") << QByteArray() << QByteArray("1/ ");
+}
+
+// A date value of many blanks is no date: it takes the day of the import, and 32 times its
+// length takes about 32 times as long, where a try of every blank as the end of the date
+// took hundreds of times as long.
+void TestChecklistExport::date_of_many_blanks_takes_linear_time() {
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, unit);
+    CoreFixture fx;
+    start_quietly(fx);
+    auto make = [&](const QString& name, qsizetype size) {
+        const QByteArray value = head + unit.repeated(size / unit.size());
+        write_file(fx.path(name), export_file(tag("Name", "Blanks") + tag("Date", QString::fromLatin1(value))));
+    };
+    make("small.txt", 1 << 15);
+    make("large.txt", (1 << 20) - 100);  // about the largest file that is read
+    // Three rounds: a quadratic import of the large file takes half a minute.
+    const Growth g = measure_growth(
+        [&](bool large) {
+            Checklist c;
+            QVERIFY(fx.core->import_checklist(c, fx.path(large ? "large.txt" : "small.txt")));
+            QCOMPARE(c.Name, QString("Blanks"));
+            QCOMPARE(date_from_ole(c.Date), QDate(2026, 3, 14));  // the fake clock's day
+        },
+        3);
     QVERIFY2(g.ratio() < 256, qPrintable(g.text()));
 }
 

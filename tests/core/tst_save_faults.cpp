@@ -9,6 +9,7 @@
 #include "support/fakes.h"
 #include "support/file_faults.h"
 #include "support/journal_bytes.h"
+#include "support/process_memory.h"
 
 #include <QDir>
 #include <QtTest>
@@ -169,6 +170,9 @@ private slots:
     void torn_journal_is_discarded();
     void damaged_journal_is_never_applied_data();
     void damaged_journal_is_never_applied();
+    void journal_that_does_not_fit_its_files_is_never_applied_data();
+    void journal_that_does_not_fit_its_files_is_never_applied();
+    void oversized_journal_is_discarded_unread();
     void journal_names_only_files_of_its_folder_data();
     void journal_names_only_files_of_its_folder();
     void failed_restore_keeps_the_journal_data();
@@ -710,6 +714,72 @@ void TestSaveFaults::damaged_journal_is_never_applied() {
     QVERIFY(!QFile::exists(fx.path("save.journal")));
     QVERIFY2(start_boxes(fx.messages).isEmpty(), qPrintable(fx.messages.box_texts().join("\n")));
     QCOMPARE(files_of(fx), undone || !saved ? before : after);
+}
+
+void TestSaveFaults::journal_that_does_not_fit_its_files_is_never_applied_data() {
+    QTest::addColumn<qint64>("size");    // recorded for entries.dat; -2: its size now
+    QTest::addColumn<qint64>("offset");  // of a segment of 16 bytes; -1: none, -2: 8 before the end
+    const qint64 none = -1, now = -2;
+    QTest::newRow("negative size") << qint64(-1) << none;
+    QTest::newRow("size past the file's end") << (qint64(1) << 30) << (qint64(1) << 29);
+    QTest::newRow("segment past the recorded size") << qint64(kEntryRecordSize) << qint64(2 * kEntryRecordSize);
+    QTest::newRow("segment ending past the recorded size") << now << now;
+    QTest::newRow("segment ending past the largest offset") << now << qint64(LLONG_MAX - 4);
+}
+
+// A whole journal whose sizes or segments cannot be those of a save of the files it names is
+// as good as a torn one: it is removed, no byte of it is written, and nothing is shown.
+void TestSaveFaults::journal_that_does_not_fit_its_files_is_never_applied() {
+    QFETCH(qint64, size);
+    QFETCH(qint64, offset);
+    CoreFixture fx;
+    make_folder(fx);
+    const QMap<QString, QByteArray> before = files_of(fx);
+    const qint64 entries_size = before["entries.dat"].size();
+    if (size == -2) size = entries_size;
+    if (offset == -2) offset = entries_size - 8;
+    QByteArray journal = journal_cutting({{"entries.dat", size}, {"VarData.dat", before["VarData.dat"].size()}});
+    if (offset != -1) {
+        QByteArray body;
+        put_le(body, quint8(0));
+        put_le(body, qint64(offset));
+        put_le(body, quint32(16));
+        body += QByteArray(16, 'Z');
+        journal += framed("SEG1", body);
+    }
+    write_file(fx.path("save.journal"), journal);
+    fx.messages.boxes.clear();
+    fx.restart();
+    QVERIFY(!QFile::exists(fx.path("save.journal")));
+    QVERIFY2(start_boxes(fx.messages).isEmpty(), qPrintable(fx.messages.box_texts().join("\n")));
+    QCOMPARE(files_of(fx), before);
+    QCOMPARE(QFileInfo(fx.path("entries.dat")).size(), entries_size);
+    QVERIFY(read_file(fx.path("logs.txt")).contains("Debug Data: A save cut short was undone"));
+    QCOMPARE(stored_entries(*fx.core).size(), 3);
+}
+
+// A journal far larger than any save writes is no save's: it goes like a torn one, without
+// being read into memory.
+void TestSaveFaults::oversized_journal_is_discarded_unread() {
+    CoreFixture fx;
+    make_folder(fx);
+    const QMap<QString, QByteArray> before = files_of(fx);
+    fx.core.reset();
+    write_file(fx.path("save.journal"), {});
+    QVERIFY(::truncate(QFile::encodeName(fx.path("save.journal")).constData(), qint64(512) << 20) == 0);
+    fx.messages.boxes.clear();
+    PeakGrowth memory;
+    fx.restart();
+    const qint64 grown = memory.kb();
+    QVERIFY(!QFile::exists(fx.path("save.journal")));
+    QVERIFY2(start_boxes(fx.messages).isEmpty(), qPrintable(fx.messages.box_texts().join("\n")));
+    QCOMPARE(files_of(fx), before);
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer's quarantine and shadow memory would be counted too.
+    QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
+#else
+    Q_UNUSED(grown);
+#endif
 }
 
 void TestSaveFaults::journal_names_only_files_of_its_folder_data() {

@@ -2,6 +2,7 @@
 #include "core/ole_date.h"
 #include "market/price_history.h"
 #include "support/fakes.h"
+#include "support/growth.h"
 #include "support/history_replies.h"
 
 #include <QFile>
@@ -138,6 +139,34 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(h.hist_count, 2500);
         QCOMPARE(h.hist_data[2499].col7(), QStringLiteral("501"));
+    }
+
+    // A first field of many blanks is no date, and the days around it still count: 32 times
+    // its length takes about 32 times as long, where a try of every blank as the end of a
+    // date took hundreds of times as long.
+    void field_of_many_blanks_takes_linear_time_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("digits and blanks") << "1 ";
+        QTest::newRow("slashes and blanks") << "1/ ";
+    }
+    void field_of_many_blanks_takes_linear_time() {
+        QFETCH(QString, unit);
+        auto reply = [&](qsizetype size) {
+            return reply_of(1) + unit.repeated(size / unit.size()) + ",1,2,0.5,1,100,9.5\n" +
+                   data_line(QDate(2026, 3, 11), 8);
+        };
+        const QString small = reply(1 << 15), large = reply(1 << 20);
+        // Three rounds: a quadratic parse of the large reply takes half a minute.
+        const Growth g = measure_growth(
+            [&](bool is_large) {
+                PriceHistory h;
+                bool ok = false;
+                h.parse_quote_data(is_large ? large : small, "x", ok);
+                QVERIFY(ok);
+                QCOMPARE(h.hist_count, 2);
+            },
+            3);
+        QVERIFY2(g.ratio() < 256, qPrintable(g.text()));
     }
 
     void markers_share_a_row() {
