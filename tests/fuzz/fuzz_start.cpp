@@ -12,6 +12,7 @@
 #include "fuzz_support.h"
 
 #include <QtEndian>
+#include <cstring>
 
 using namespace qb;
 
@@ -21,10 +22,12 @@ namespace {
 QByteArray with_hashes_made_right(QByteArray bytes) {
     qsizetype at = 0;
     while (at + 8 <= bytes.size()) {
-        const quint32 n = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+        quint32 n = 0;
+        for (int k = 3; k >= 0; --k) n = (n << 8) | uchar(bytes.at(at + 4 + k));
         if (qsizetype(n) > bytes.size() - at - 16) break;
         const quint64 h = journal_codec::hash_of(bytes.constData() + at + 8, qsizetype(n));
-        qToLittleEndian(h, bytes.data() + at + 8 + n);
+        const quint64 stored = qToLittleEndian(h);
+        std::memcpy(bytes.data() + at + 8 + n, &stored, sizeof stored);
         at += 16 + qsizetype(n);
     }
     return bytes;
