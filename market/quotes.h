@@ -1,6 +1,7 @@
 #pragma once
 // The quotes window: the current price and change of the ten symbols asked for last,
 // fetched in one request. The symbols are kept between runs in the preferences.
+#include "market/quote_reply.h"
 #include "shell/shell.h"
 
 #include <QWidget>
@@ -12,16 +13,10 @@ class QPushButton;
 
 namespace qb {
 
-struct QuoteSlot {
-    QString symbol;  // "" = empty slot
-    QString price;
-    QString change;
-};
-
 class Quotes : public QWidget, public LoadHandler, public UnloadHandler {
     Q_OBJECT
 public:
-    static constexpr int kSlots = 10;
+    static constexpr int kSlots = kQuoteSlots;
     static constexpr uint32_t kYellow = 0xFFFF;
     static constexpr uint32_t kWhite = 0xFFFFFF;
     static constexpr uint32_t kChangeBlue = 0xFF0000;
@@ -32,8 +27,7 @@ public:
     void form_load() override { Form_Load(); }
     void form_unload() override { Form_Unload(); }
 
-    // Reads each listed symbol's price and change into its own slot. False for a failed
-    // fetch, a reply that holds none of the symbols, or a line cut short.
+    // parse_quote_reply over the window's list.
     bool parse_quote_string(QString& reply);
     void update_quote_pref_string();
 
