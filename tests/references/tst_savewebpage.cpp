@@ -643,6 +643,9 @@ void TestSaveWebPage::kept_page_shows_what_was_seen_and_stays() {
     QCOMPARE(shown, QString("Kept: kept text"));
     QCOMPARE(back->WebBrowser1->url(), QUrl::fromLocalFile(page_path));
     QCOMPARE(back->Web_address->text(), page_path);
+    // The engine asks for the live page's icon when it likes, at times after the restart; a
+    // page from disk asks no server for one.
+    server.requests.removeAll(QStringLiteral("/favicon.ico"));
     QCOMPARE(server.requests, QStringList());
     QCOMPARE(f.fx.messages.box_texts(), QStringList());
 }
