@@ -39,6 +39,14 @@ void Core::init_blank_checklist() {
     blank_checklist.Date = platform_.clock ? ole_from_date(platform_.clock->today()) : 0.0;
 }
 
+void Core::load_data_files() {
+    load_summary_data();
+    install_example_checklist();
+    load_checklists();
+    current_checklist = Checklists.value(0);
+    current_entry.entry = SummaryData.value(0);
+}
+
 void Core::install_example_checklist() {
     Checklists.resize(1);
     Checklist& c = Checklists[0];

@@ -106,6 +106,10 @@ public:
     void init_blank_entry_checklist();
     void init_blank_checklist();
     void install_example_checklist();
+    // The start's reading of the record files: the entries (a save or restore cut short is
+    // settled first), the checklists (the example one when there are none), and the first
+    // checklist and entry made current.
+    void load_data_files();
     void goto_next_entry();
     void goto_previous_entry();
     bool get_new_entry_slot(int32_t& index);

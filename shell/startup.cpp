@@ -88,11 +88,7 @@ std::unique_ptr<RunningProgram> Main(const Platform& platform, const QString& pr
     c.textcolor_value = kColorBlue;
     c.set_default_custom_links();
     c.current_tip_index = 0;
-    c.load_summary_data();
-    c.install_example_checklist();
-    c.load_checklists();
-    c.current_checklist = c.Checklists.value(0);
-    c.current_entry.entry = c.SummaryData.value(0);
+    c.load_data_files();
     c.load_tips();
     c.load_preferences();
     c.current_screen = screen_summary;

@@ -26,9 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.init_blank_entry();
     c.init_blank_entry_checklist();
     c.init_blank_checklist();
-    c.load_summary_data();
-    c.install_example_checklist();
-    c.load_checklists();
+    c.load_data_files();
     for (int32_t n = 0; n <= std::min(c.maxSummarydata_index(), kEntriesOpened - 1); ++n) c.load_entry(n);
     return 0;
 }

@@ -51,9 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.init_blank_entry_checklist();
     c.init_blank_checklist();
     c.set_default_custom_links();
-    c.load_summary_data();
-    c.install_example_checklist();
-    c.load_checklists();
+    c.load_data_files();
     c.load_tips();
     c.load_preferences();
     return 0;

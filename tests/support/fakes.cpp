@@ -20,11 +20,7 @@ void CoreFixture::start() {
     c.init_blank_entry_checklist();
     c.init_blank_checklist();
     c.set_default_custom_links();
-    c.load_summary_data();
-    c.install_example_checklist();
-    c.load_checklists();
-    c.current_checklist = c.Checklists.value(0);
-    c.current_entry.entry = c.SummaryData.value(0);
+    c.load_data_files();
     c.load_preferences();
 }
 
