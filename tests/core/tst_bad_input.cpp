@@ -5,6 +5,7 @@
 #include "core/record_io.h"
 #include "core/text_helpers.h"
 #include "support/fakes.h"
+#include "support/file_stamp.h"
 #include "support/process_memory.h"
 
 #include <QProcess>
@@ -169,8 +170,8 @@ void TestBadInput::oversized_entries_file_is_left_alone() {
     const QByteArray vardata = read_file(fx.path("VarData.dat"));
     // Sparse: no data blocks, so a rewrite would show in the blocks as in the times.
     QVERIFY(::truncate(QFile::encodeName(path).constData(), (qint64(1) << 30) + 1) == 0);
-    struct stat st_before {};
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st_before), 0);
+    const FileStamp before = stamp_of(path);
+    QVERIFY(before.inode >= 0);
     fx.messages.boxes.clear();
     fx.restart();
     Core& c = *fx.core;
@@ -191,13 +192,7 @@ void TestBadInput::oversized_entries_file_is_left_alone() {
     QVERIFY(!c.save_entry());
     QCOMPARE(fx.messages.box_texts().size(), 1);
     QVERIFY2(fx.messages.box_texts()[0].startsWith("Error: Data NOT Saved. "), qPrintable(fx.messages.box_texts()[0]));
-    struct stat st_after {};
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st_after), 0);
-    QCOMPARE(st_after.st_size, st_before.st_size);
-    QCOMPARE(st_after.st_blocks, st_before.st_blocks);
-    QCOMPARE(st_after.st_ino, st_before.st_ino);
-    QCOMPARE(st_after.st_mtim.tv_sec, st_before.st_mtim.tv_sec);
-    QCOMPARE(st_after.st_mtim.tv_nsec, st_before.st_mtim.tv_nsec);
+    QCOMPARE(stamp_of(path), before);
     QCOMPARE(read_file(fx.path("VarData.dat")), vardata);
 }
 

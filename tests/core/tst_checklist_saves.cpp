@@ -5,6 +5,7 @@
 #include "core/file_io.h"
 #include "support/fakes.h"
 #include "support/file_faults.h"
+#include "support/file_stamp.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -534,8 +535,8 @@ void TestChecklistSaves::oversized_file_is_left_alone() {
     const QString path = chklist(fx);
     // Sparse: no data blocks, so a rewrite would show in the blocks as in the times.
     QVERIFY(::truncate(QFile::encodeName(path).constData(), qint64(1) << 30) == 0);
-    struct stat st_before {};
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st_before), 0);
+    const FileStamp before = stamp_of(path);
+    QVERIFY(before.inode >= 0);
     fx.messages.boxes.clear();
     fx.restart();
     Core& c = *fx.core;
@@ -552,13 +553,7 @@ void TestChecklistSaves::oversized_file_is_left_alone() {
     QCOMPARE(fx.messages.box_texts().size(), 1);
     QVERIFY(fx.messages.box_texts()[0].startsWith("Error: Writing Checklist file: "));
     QVERIFY(!QFile::exists(path + ".new"));
-    struct stat st_after {};
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st_after), 0);
-    QCOMPARE(st_after.st_size, st_before.st_size);
-    QCOMPARE(st_after.st_blocks, st_before.st_blocks);
-    QCOMPARE(st_after.st_ino, st_before.st_ino);
-    QCOMPARE(st_after.st_mtim.tv_sec, st_before.st_mtim.tv_sec);
-    QCOMPARE(st_after.st_mtim.tv_nsec, st_before.st_mtim.tv_nsec);
+    QCOMPARE(stamp_of(path), before);
 
     // A file that grew too large after it was read is not written either.
     write_file(path, stored);
