@@ -247,32 +247,22 @@ void Research::box_got_focus(QLineEdit* box, int row, bool is_url) {
                         QStringLiteral(". You can edit this URL any time. Double click to visit the site."));
 }
 
-void Research::Web_url_Change(int row) {
-    QLineEdit* box = Web_url[size_t(row)];
-    if (!box->isVisible()) return;
-    links_changed = true;
-    const int k = row_tag(box);
-    if (!in_array(k)) return;
-    // A refused change is taken back, so that the box shows what is kept.
-    if (refused_for_preferences(box->text())) {
-        box->setText(links[k].link);
-        return;
-    }
-    links[k].link = box->text().trimmed();
-}
+void Research::Web_url_Change(int row) { take_link_text(Web_url[size_t(row)], &ResearchLink::link); }
 
-void Research::Web_details_Change(int row) {
-    QLineEdit* box = Web_details[size_t(row)];
+void Research::Web_details_Change(int row) { take_link_text(Web_details[size_t(row)], &ResearchLink::desc); }
+
+// The box's text goes to its link; a refused change is taken back, so that the box shows
+// what is kept.
+void Research::take_link_text(QLineEdit* box, QString ResearchLink::*field) {
     if (!box->isVisible()) return;
     links_changed = true;
     const int k = row_tag(box);
     if (!in_array(k)) return;
-    // A refused change is taken back, so that the box shows what is kept.
     if (refused_for_preferences(box->text())) {
-        box->setText(links[k].desc);
+        box->setText(links[k].*field);
         return;
     }
-    links[k].desc = box->text().trimmed();
+    links[k].*field = box->text().trimmed();
 }
 
 void Research::closeEvent(QCloseEvent* event) {

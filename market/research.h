@@ -91,6 +91,7 @@ private:
     void VScroll1_Change();
     void Web_url_Change(int row);
     void Web_details_Change(int row);
+    void take_link_text(QLineEdit* box, QString ResearchLink::*field);
     void box_got_focus(QLineEdit* box, int row, bool is_url);
 
     WheelFilter* wheel_ = nullptr;
