@@ -2,7 +2,8 @@
 // the time from the process's start to the first painted frame of the list, and a page
 // redraw after PageDown with its paint.
 //   bench_title [entries] [--folder DIR]   generates (or reuses) a program folder, then
-//                                          runs the program on it five times
+//                                          runs the program on it five times; 0 entries
+//                                          times an empty start
 //   bench_title --run DIR [--redraw]       one start of the program on DIR (what the
 //                                          parent runs; time it as a whole process too)
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
@@ -48,9 +49,12 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint && o->isWidgetType() && title_->isAncestorOf(static_cast<QWidget*>(o))) {
-            ++painted;
-            if (o == title_->Date_Entry_Display_text[0]) first_row_painted = true;
+        if (e->type() == QEvent::Paint && o->isWidgetType() &&
+            (o == title_ || title_->isAncestorOf(static_cast<QWidget*>(o)))) {
+            if (o != title_) ++painted;
+            // An empty journal shows no rows: its frame is the list window's own.
+            QWidget* first_row = title_->Date_Entry_Display_text[0];
+            if (o == first_row || (o == title_ && !first_row->isVisible())) first_row_painted = true;
         }
         return false;
     }
@@ -159,7 +163,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == u"--folder" && i + 1 < args.size()) folder = args[++i];
-        else count = std::max(1, args[i].toInt());
+        else count = std::max(0, args[i].toInt());
     }
     QTemporaryDir temp;
     if (folder.isEmpty()) folder = temp.path();
