@@ -1,13 +1,32 @@
 #include "references/pane_page.h"
 
+#include "core/core.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 namespace qb {
 namespace {
+
+// The schemes a pane shows itself.
+bool shown_in_pane(const QString& scheme) {
+    static const QStringList shown = {"http", "https", "file", "about", "data", "blob"};
+    return shown.contains(scheme, Qt::CaseInsensitive);
+}
+
+// Schemes the engine serves itself. It asks about them as about any page's navigation, a
+// page's own timer or frame included; about any other scheme it asks only before it would
+// hand the address to the desktop, and then only after the user's click or key in the
+// page (the policy set below).
+bool served_by_engine(const QString& scheme) {
+    static const QStringList served = {"",       "ws",     "wss",          "qrc",      "filesystem", "javascript",
+                                       "chrome", "chrome-error", "chrome-untrusted", "devtools", "view-source"};
+    return served.contains(scheme, Qt::CaseInsensitive);
+}
 
 // The page's own requests for local files. A page from the web gets none (the engine
 // refuses them too); a page from disk gets its main document, which the navigation check
@@ -51,10 +70,32 @@ PanePage::PanePage(bool from_disk, QObject* parent) : QWebEnginePage(parent), fr
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, from_disk);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    // Before the engine hands an address of a scheme it cannot show to the desktop, it asks
+    // acceptNavigationRequest, which never agrees. Under this policy it asks only after the
+    // user's click or key: the click is told why nothing opened, a page's own doings are not.
+    s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
     setUrlRequestInterceptor(new LocalFileGuard(from_disk, this));
+    // No page gets a window of its own; a click for one at an address of such a scheme is
+    // told as the same link in the page is.
+    connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+        const QUrl url = request.requestedUrl();
+        if (request.isUserInitiated() && !shown_in_pane(url.scheme()) && !served_by_engine(url.scheme())) not_shown(url);
+    });
+}
+
+void PanePage::not_shown(const QUrl& url) {
+    // The box waits for the user: it comes up once the engine has its answer.
+    QMetaObject::invokeMethod(this, [url] { core().shell_open_url(url); }, Qt::QueuedConnection);
 }
 
 bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
+    const QString scheme = url.scheme();
+    if (!shown_in_pane(scheme)) {
+        // Asked about any other scheme, the engine is about to hand the address to the
+        // desktop after the user's click: the program's rule refuses it instead, and says so.
+        if (!served_by_engine(scheme)) not_shown(url);
+        return false;
+    }
     // A page from disk never leaves by itself: a refresh it holds, to the web or to a file,
     // would put another page in the place of the kept one.
     if (from_disk_ && is_main_frame && type == NavigationTypeRedirect) return false;

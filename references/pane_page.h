@@ -4,7 +4,9 @@
 // site: it runs no script of any kind and reads no local file but the pictures in its own
 // folder. Each kind is a page object of its own, set up before it loads anything: a
 // setting changed on a page that is showing reaches its renderer only later, when the
-// next document may already have run.
+// next document may already have run. No page hands the desktop anything: an address of
+// a scheme the pane does not show goes to the program's rule for web addresses, which
+// refuses it and says so.
 #include <QWebEnginePage>
 
 class QWebEngineView;
@@ -33,6 +35,10 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
 
 private:
+    // The user's click led to an address the pane does not show: the program's rule is
+    // told once the engine has its answer.
+    void not_shown(const QUrl& url);
+
     bool from_disk_;
 };
 

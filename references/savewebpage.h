@@ -115,6 +115,8 @@ private:
     bool address_locked_ = false;
     enum class Load { idle, loading, ok, failed };
     Load load_state_ = Load::idle;
+    // The page shown when a load began from a page that showed; empty otherwise.
+    QUrl shown_before_load_;
     // The page file a capture of this entry wrote, when its entry could not be stored yet.
     QString captured_page_path_;
     EditorFields* fields_ = nullptr;

@@ -119,6 +119,28 @@ bool go_to(SaveWebPage* e, const QString& address, bool* ok = nullptr) {
     return true;
 }
 
+// Stores an entry for a page of this markup kept in Acme, starts again and opens the entry
+// from the list, as F4 does; waits for its page.
+SaveWebPage* reopen_kept_page(ReferencesFixture& f, const QByteArray& markup) {
+    const QString path = f.fx.path("Acme/page.htm");
+    QDir().mkpath(f.fx.path("Acme"));
+    write_file(path, markup);
+    SummaryEntry* entry = start_new_entry(f.core());
+    if (!entry) return nullptr;
+    entry->transaction = "Web Page";
+    entry->security = "Acme";
+    entry->web.present = kTrue;
+    entry->web.address = path;
+    entry->web.reference_name = "page";
+    if (!f.core().save_entry()) return nullptr;
+    f.restart();
+    SaveWebPage* back = f.window<SaveWebPage>("SaveWebPage");
+    QSignalSpy loaded(back->WebBrowser1, &QWebEngineView::loadFinished);
+    f.open_entry(f.last_live_entry());
+    if (!loaded.wait(30000) || back->WebBrowser1->url() != QUrl::fromLocalFile(path)) return nullptr;
+    return back;
+}
+
 } // namespace
 
 class TestSaveWebPage : public QObject {
@@ -139,6 +161,10 @@ private slots:
     void kept_page_shows_what_was_seen_and_stays();
     void page_from_disk_leads_to_no_other_local_file_data();
     void page_from_disk_leads_to_no_other_local_file();
+    void a_click_in_a_page_hands_the_desktop_nothing_data();
+    void a_click_in_a_page_hands_the_desktop_nothing();
+    void a_page_by_itself_hands_the_desktop_nothing_data();
+    void a_page_by_itself_hands_the_desktop_nothing();
     void checks_data();
     void checks();
     void long_page_path_is_refused();
@@ -688,6 +714,86 @@ void TestSaveWebPage::page_from_disk_leads_to_no_other_local_file() {
     QCOMPARE(evaluate(e->WebBrowser1, "document.body.textContent").toString(), QString("Kept"));
     QCOMPARE(e->WebBrowser1->url(), QUrl::fromLocalFile(page));
     QCOMPARE(evaluate(e->WebBrowser1, "getComputedStyle(document.body).color").toString(), QString("rgb(0, 0, 0)"));
+}
+
+void TestSaveWebPage::a_click_in_a_page_hands_the_desktop_nothing_data() {
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the live pane") << false;
+    QTest::newRow("a kept page reopened") << true;
+}
+
+// A click on a link to an address of a scheme the pane does not show (a share, a login, a
+// mail program, a made-up handler), on one for a new window or, live, where a click handler
+// goes to one: nothing reaches the desktop, and the user is told, in the words the program
+// has for any address that is not a web one. The page stays.
+void TestSaveWebPage::a_click_in_a_page_hands_the_desktop_nothing() {
+    QFETCH(bool, kept);
+    DesktopOpenerSpy desktop;
+    LoopbackHttp server;
+    server.route("/links.htm", outside_links_page(true));
+    ReferencesFixture f;
+    SaveWebPage* e = nullptr;
+    if (kept) {
+        e = reopen_kept_page(f, outside_links_page(false));
+        QVERIFY(e);
+    } else {
+        e = open_new(f);
+        QVERIFY(go_to(e, server.url("/links.htm")));
+    }
+    const QUrl page = e->WebBrowser1->url();
+    click_each_outside_address(e->WebBrowser1, f.fx.messages, desktop, !kept);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(f.fx.shell.urls, QList<QUrl>());
+    QCOMPARE(e->WebBrowser1->url(), page);
+    // Clicks still work within the page.
+    QVERIFY(click_element(e->WebBrowser1, "#to-part"));
+    QTRY_COMPARE(e->WebBrowser1->url().fragment(), QString("part"));
+    if (kept) return;
+    // The live page is still the one to keep.
+    f.type(e->security_name, "Acme");
+    e->Your_reference_name->setText("links");
+    f.fx.messages.boxes.clear();
+    f.save();
+    QCOMPARE(f.fx.messages.box_texts().join(u'\n'), QString());
+    QCOMPARE(f.core().current_screen, int(screen_edit_web_page));
+    QVERIFY(read_file(f.fx.path("Acme/links.htm")).contains("to the part"));
+}
+
+void TestSaveWebPage::a_page_by_itself_hands_the_desktop_nothing_data() {
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the live pane") << false;
+    QTest::newRow("a kept page reopened") << true;
+}
+
+// Without a click a page opens nothing of those schemes and tells nothing: not by a timer,
+// a refresh, a frame, a form it sends or a window it opens.
+void TestSaveWebPage::a_page_by_itself_hands_the_desktop_nothing() {
+    QFETCH(bool, kept);
+    DesktopOpenerSpy desktop;
+    const QStringList& to = kOutsideAddresses;
+    const QString page = "<html><head><title>By itself</title><meta http-equiv=\"refresh\" content=\"1;url=" + to[0] +
+                         "\"></head><body><iframe src=\"" + to[1] + "\"></iframe><form id=\"f\" action=\"" + to[2] +
+                         "\"></form><script>setTimeout(function () { location.href = '" + to[3] +
+                         "'; }, 100); setTimeout(function () { window.open('" + to[4] +
+                         "'); document.getElementById('f').submit(); }, 200);</script><p>By itself</p></body></html>";
+    LoopbackHttp server;
+    server.route("/itself.htm", page.toUtf8());
+    ReferencesFixture f;
+    QWebEngineView* view = nullptr;
+    if (kept) {
+        SaveWebPage* e = reopen_kept_page(f, page.toUtf8());
+        QVERIFY(e);
+        view = e->WebBrowser1;
+    } else {
+        SaveWebPage* e = open_new(f);
+        QVERIFY(go_to(e, server.url("/itself.htm")));
+        view = e->WebBrowser1;
+    }
+    // Past the refresh's second and the timers.
+    QTest::qWait(2500);
+    QCOMPARE(desktop.opened.join(u' '), QString());
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
+    QCOMPARE(evaluate(view, "document.title").toString(), QString("By itself"));
 }
 
 void TestSaveWebPage::checks_data() {
