@@ -28,30 +28,49 @@ bool served_by_engine(const QString& scheme) {
     return served.contains(scheme, Qt::CaseInsensitive);
 }
 
+// Whether path is in folder where it really is: a link there to a file elsewhere is not.
+bool really_in(const QString& path, const QString& folder) {
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString home = QFileInfo(folder).canonicalFilePath();
+    return !real.isEmpty() && !home.isEmpty() && real.startsWith(home + u'/');
+}
+
+} // namespace
+
 // The page's own requests for local files. A page from the web gets none (the engine
 // refuses them too); a page from disk gets its main document, which the navigation check
-// let through, and the pictures in its folder or below it, or of their names beside it.
+// let through, unless it is shown unread, and the pictures that are in its folder or below
+// it, or of their names beside it.
 class LocalFileGuard : public QWebEngineUrlRequestInterceptor {
 public:
     LocalFileGuard(bool from_disk, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), from_disk_(from_disk) {}
 
+    // False while the page shows a file unread.
+    bool read_documents = true;
+
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         if (!info.requestUrl().isLocalFile()) return;
         const auto type = info.resourceType();
-        if (from_disk_ && type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return;
+        if (from_disk_ && type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
+            if (!read_documents) info.block(true);
+            return;
+        }
         const bool picture =
             type == QWebEngineUrlRequestInfo::ResourceTypeImage || type == QWebEngineUrlRequestInfo::ResourceTypeFavicon;
         if (!from_disk_ || !picture || !info.firstPartyUrl().isLocalFile()) {
             info.block(true);
             return;
         }
-        const QString folder = QFileInfo(QDir::cleanPath(info.firstPartyUrl().toLocalFile())).path() + u'/';
+        const QString folder = QFileInfo(QDir::cleanPath(info.firstPartyUrl().toLocalFile())).path();
         const QString path = QDir::cleanPath(info.requestUrl().toLocalFile());
-        if (path.startsWith(folder)) return;
+        if (path.startsWith(folder + u'/')) {
+            if (!really_in(path, folder)) info.block(true);
+            return;
+        }
         // A page kept before its folder moved names its pictures by the file addresses they
         // had then: the picture of that name beside the page is the one it kept.
-        const QString beside = folder + QFileInfo(path).fileName();
-        if (QFileInfo(beside).isFile())
+        const QString beside = folder + u'/' + QFileInfo(path).fileName();
+        if (QFileInfo(beside).isFile() && really_in(beside, folder))
             info.redirect(QUrl::fromLocalFile(beside));
         else
             info.block(true);
@@ -61,9 +80,8 @@ private:
     bool from_disk_;
 };
 
-} // namespace
-
-PanePage::PanePage(bool from_disk, QObject* parent) : QWebEnginePage(parent), from_disk_(from_disk) {
+PanePage::PanePage(bool from_disk, QObject* parent)
+    : QWebEnginePage(parent), from_disk_(from_disk), guard_(new LocalFileGuard(from_disk, this)) {
     QWebEngineSettings* s = settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, !from_disk);
     // Without it a page from disk shows none of its own pictures; the guard keeps it to them.
@@ -74,7 +92,7 @@ PanePage::PanePage(bool from_disk, QObject* parent) : QWebEnginePage(parent), fr
     // acceptNavigationRequest, which never agrees. Under this policy it asks only after the
     // user's click or key: the click is told why nothing opened, a page's own doings are not.
     s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
-    setUrlRequestInterceptor(new LocalFileGuard(from_disk, this));
+    setUrlRequestInterceptor(guard_);
     // No page gets a window of its own; a click for one at an address of such a scheme is
     // told as the same link in the page is.
     connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
@@ -102,10 +120,11 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
     if (!url.isLocalFile()) return true;
     // A local file is shown only as the page itself, and only when the program or the
     // user asked for it: neither a page from the web nor a page's own redirect, form or
-    // frame leads to one.
+    // frame leads to one, and a click in a page from disk leads nowhere but within it.
     if (!from_disk_ || !is_main_frame) return false;
-    return type == NavigationTypeTyped || type == NavigationTypeBackForward || type == NavigationTypeReload ||
-           type == NavigationTypeLinkClicked;
+    if (type == NavigationTypeLinkClicked)
+        return QDir::cleanPath(url.toLocalFile()) == QDir::cleanPath(this->url().toLocalFile());
+    return type == NavigationTypeTyped || type == NavigationTypeBackForward || type == NavigationTypeReload;
 }
 
 PanePage* PanePage::of_kind(QWebEngineView* view, bool from_disk) {
@@ -118,6 +137,16 @@ PanePage* PanePage::of_kind(QWebEngineView* view, bool from_disk) {
     return page;
 }
 
-void PanePage::show(QWebEngineView* view, const QUrl& url) { of_kind(view, is_from_disk(url))->setUrl(url); }
+void PanePage::show(QWebEngineView* view, const QUrl& url) {
+    PanePage* page = of_kind(view, is_from_disk(url));
+    page->guard_->read_documents = true;
+    page->setUrl(url);
+}
+
+void PanePage::show_unread(QWebEngineView* view, const QUrl& url) {
+    PanePage* page = of_kind(view, true);
+    page->guard_->read_documents = false;
+    page->setUrl(url);
+}
 
 } // namespace qb

@@ -13,6 +13,8 @@ class QWebEngineView;
 
 namespace qb {
 
+class LocalFileGuard;
+
 class PanePage : public QWebEnginePage {
 public:
     PanePage(bool from_disk, QObject* parent);
@@ -24,6 +26,10 @@ public:
     static bool is_from_disk(const QUrl& url) { return url.isLocalFile(); }
     // Shows url in the view, on a page of its kind.
     static void show(QWebEngineView* view, const QUrl& url);
+    // Shows a local file that may not be read as the engine shows an address it was kept
+    // from: nothing of the file is read, and nothing of the page shown before stays. It
+    // stays so, reloaded or gone back to, until the next show().
+    static void show_unread(QWebEngineView* view, const QUrl& url);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
@@ -40,6 +46,7 @@ private:
     void not_shown(const QUrl& url);
 
     bool from_disk_;
+    LocalFileGuard* guard_;
 };
 
 } // namespace qb

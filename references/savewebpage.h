@@ -89,7 +89,8 @@ private:
     void build_controls();
     void create_pane();
     void Form_Load();
-    void navigate(const QString& address);
+    // read false: a local file shown without reading it (PanePage::show_unread).
+    void navigate(const QString& address, bool read = true);
     void set_address_font(bool placeholder);
     void Web_address_key(int key);
     void Web_address_LostFocus();

@@ -37,10 +37,13 @@ void SaveWebPage::create_pane() {
     connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this](bool ok) { WebBrowser1_DocumentComplete(ok); });
 }
 
-void SaveWebPage::navigate(const QString& address) {
+void SaveWebPage::navigate(const QString& address, bool read) {
     const QUrl url = QUrl::fromUserInput(trim_blanks(address), core().program_folder(), QUrl::AssumeLocalFile);
     load_state_ = Load::loading;
-    PanePage::show(WebBrowser1, url);
+    if (read)
+        PanePage::show(WebBrowser1, url);
+    else
+        PanePage::show_unread(WebBrowser1, url);
 }
 
 void SaveWebPage::Back_Click() {
