@@ -187,6 +187,8 @@ public:
     int shell_execute_open(const QString& path);
     void launch_application(const QString& path);
     void shell_open_url(const QString& address);
+    // An address a browser pane was given is read already: its scheme is the one it names.
+    void shell_open_url(const QUrl& url);
     bool write_text_file(const QString& path, const QString& text, bool append);
     bool string_to_collection(const QString& text, QStringList& collection);
 
@@ -261,6 +263,7 @@ public:
     bool folder_unwritable_reported = false;
 
 private:
+    void open_web_address(const QUrl& url, const QString& address);
     bool open_record_file(QFile& file, const QString& name);
     bool open_for_loading(QFile& file, const QString& name);
     void note_folder_unwritable(const QString& why);

@@ -50,9 +50,14 @@ void Core::shell_open_url(const QString& address) {
     const auto m = scheme.match(a);
     if (!m.hasMatch())
         full = QStringLiteral("http://") + a;
-    const QUrl url(full, QUrl::StrictMode);
+    open_web_address(a.isEmpty() ? QUrl() : QUrl(full, QUrl::StrictMode), address);
+}
+
+void Core::shell_open_url(const QUrl& url) { open_web_address(url, url.toString()); }
+
+void Core::open_web_address(const QUrl& url, const QString& address) {
     const QString s = url.scheme().toLower();
-    if (a.isEmpty() || !url.isValid() || (s != u"http" && s != u"https") || url.host().isEmpty()) {
+    if (!url.isValid() || (s != u"http" && s != u"https") || url.host().isEmpty()) {
         show_message(msg_warning, QStringLiteral("Not a web address. Not opened: ") + address);
         return;
     }

@@ -50,11 +50,15 @@ viewweb::viewweb(QWidget* parent)
     brwWebBrowser->setPage(new PanePage(false, brwWebBrowser));
     brwWebBrowser->setGeometry(twips_to_px(kBrowserLeft), twips_to_px(kBrowserTop), twips_to_px(kBrowserDesignWidth),
                                twips_to_px(kBrowserDesignHeight));
+    connect(brwWebBrowser, &QWebEngineView::loadStarted, this, [this] { shown_at_load_start_ = brwWebBrowser->url(); });
     connect(brwWebBrowser, &QWebEngineView::loadFinished, this, [this](bool ok) {
         const int opening = opening_;
         // The kept copy does not leave by itself: a refresh it holds is refused, which
         // ends as a failed load, but the copy is still what is shown.
         if (!ok && showing_saved_copy) return;
+        // So does a click in the judged page that the pane refused (an address it does not
+        // show): nothing failed to download.
+        if (!ok && !waiting_for_page_ && brwWebBrowser->url() == shown_at_load_start_) return;
         if (ok)
             brwWebBrowser_DocumentComplete(opening);
         else

@@ -65,6 +65,8 @@ private:
     // Each opening starts a fresh download; answers of an earlier one are dropped.
     int opening_ = 0;
     bool waiting_for_page_ = false;
+    // What the pane showed when its last load started.
+    QUrl shown_at_load_start_;
 };
 
 } // namespace qb

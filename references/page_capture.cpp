@@ -3,6 +3,7 @@
 #include "core/core.h"
 #include "core/save_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -114,27 +115,45 @@ bool usable_folder_name(const QString& name) {
     return !t.isEmpty() && t != u"." && t != u"..";
 }
 
-QString kept_page_to_open(const QString& stored_address, const QString& program_folder) {
+namespace {
+
+// A page the program keeps: a file in a folder of the program folder (a security's, or
+// WebData), where it really is: a link there to a file elsewhere is none.
+bool is_kept_page(const QString& path, const QString& program_folder) {
+    const QFileInfo page(path);
+    if (!page.isFile()) return false;
+    const QString real = page.canonicalFilePath();
+    const QString home = QFileInfo(program_folder).canonicalFilePath();
+    return !real.isEmpty() && !home.isEmpty() && QFileInfo(QFileInfo(real).path()).path() == home;
+}
+
+} // namespace
+
+PageToOpen kept_page_to_open(const QString& stored_address, const QString& program_folder) {
     const QString stored = stored_address.trimmed();
     const bool drive = stored.size() > 2 && stored[0].isLetter() && stored[1] == u':' &&
                        (stored[2] == u'\\' || stored[2] == u'/');
     const bool windows = drive || stored.startsWith(QLatin1StringView("\\\\"));
-    QString path;
-    if (windows || stored.startsWith(u'/'))
-        path = stored;
-    else if (stored.startsWith(QLatin1StringView("file:"), Qt::CaseInsensitive))
-        path = QUrl(stored).toLocalFile();
-    else
-        return stored;
-    // A path of this machine that holds the page is opened as it is.
-    if (!windows && (path.isEmpty() || QFileInfo(path).isFile())) return stored;
+    QString path = stored;
+    if (!windows) {
+        // Read as the pane reads it: a path without a folder of its own is one in the program folder.
+        const QUrl url = QUrl::fromUserInput(stored, program_folder, QUrl::AssumeLocalFile);
+        if (!url.isLocalFile()) return {stored};
+        path = QDir::cleanPath(url.toLocalFile());
+    }
     const QStringList parts = path.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
-    if (parts.size() < 2) return stored;
-    const QString& folder = parts[parts.size() - 2];
-    const QString& name = parts.last();
-    if (!usable_folder_name(folder) || name == u"." || name == u"..") return stored;
-    const QString here = program_folder + u'/' + folder + u'/' + name;
-    return QFileInfo(here).isFile() ? here : stored;
+    if (parts.size() >= 2) {
+        const QString& folder = parts[parts.size() - 2];
+        const QString& name = parts.last();
+        const QString here = program_folder + u'/' + folder + u'/' + name;
+        if (usable_folder_name(folder) && name != u"." && name != u".." && is_kept_page(here, program_folder))
+            return {here};
+        if (QFileInfo::exists(here) || QFileInfo(here).isSymLink()) return {here, false};
+    }
+    if (windows) return {stored};
+    const QFileInfo there(path);
+    if (there.isRelative() || there.exists() || there.isSymLink()) return {path, false};
+    return {stored};
 }
 
 PageCapture::PageCapture(HttpTransport* http, const QString& folder, Hooks hooks)

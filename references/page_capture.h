@@ -36,11 +36,17 @@ QString remove_invalid_filename_char(QString& text);
 bool usable_folder_name(const QString& name);
 
 // What to open for a web page entry's stored address. A kept page is stored by the path
-// it was written to: in the program folder of then, on this machine or on the Windows
-// one ("C:\...\Acme\page.htm"). When no page is there, the page of that folder (the
-// security's, or WebData) and name in today's program folder is the one, when it is
-// there. Any other address, and a page that cannot be found, is opened as stored.
-QString kept_page_to_open(const QString& stored_address, const QString& program_folder);
+// it was written to: in a folder (the security's, or WebData) of the program folder of
+// then, on this machine or on the Windows one ("C:\...\Acme\page.htm"). The page of that
+// folder and name in today's program folder is the one, when the program keeps it there.
+// A local address that names no page kept there is opened as stored when nothing is
+// there, for the pane to say so; when a file or anything else is there, its path is
+// opened unread. Any other address is opened as stored.
+struct PageToOpen {
+    QString address;
+    bool read = true;
+};
+PageToOpen kept_page_to_open(const QString& stored_address, const QString& program_folder);
 
 // The live document of a browser pane, as the capture needs it. The capture changes a copy
 // of the document that no script of the page can see: a page watching its own pictures

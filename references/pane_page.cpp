@@ -1,7 +1,10 @@
 #include "references/pane_page.h"
 
+#include "core/core.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -9,30 +12,65 @@
 namespace qb {
 namespace {
 
+// The schemes a pane shows itself.
+bool shown_in_pane(const QString& scheme) {
+    static const QStringList shown = {"http", "https", "file", "about", "data", "blob"};
+    return shown.contains(scheme, Qt::CaseInsensitive);
+}
+
+// Schemes the engine serves itself. It asks about them as about any page's navigation, a
+// page's own timer or frame included; about any other scheme it asks only before it would
+// hand the address to the desktop, and then only after the user's click or key in the
+// page (the policy set below).
+bool served_by_engine(const QString& scheme) {
+    static const QStringList served = {"",       "ws",     "wss",          "qrc",      "filesystem", "javascript",
+                                       "chrome", "chrome-error", "chrome-untrusted", "devtools", "view-source"};
+    return served.contains(scheme, Qt::CaseInsensitive);
+}
+
+// Whether path is in folder where it really is: a link there to a file elsewhere is not.
+bool really_in(const QString& path, const QString& folder) {
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString home = QFileInfo(folder).canonicalFilePath();
+    return !real.isEmpty() && !home.isEmpty() && real.startsWith(home + u'/');
+}
+
+} // namespace
+
 // The page's own requests for local files. A page from the web gets none (the engine
 // refuses them too); a page from disk gets its main document, which the navigation check
-// let through, and the pictures in its folder or below it, or of their names beside it.
+// let through, unless it is shown unread, and the pictures that are in its folder or below
+// it, or of their names beside it.
 class LocalFileGuard : public QWebEngineUrlRequestInterceptor {
 public:
     LocalFileGuard(bool from_disk, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), from_disk_(from_disk) {}
 
+    // False while the page shows a file unread.
+    bool read_documents = true;
+
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         if (!info.requestUrl().isLocalFile()) return;
         const auto type = info.resourceType();
-        if (from_disk_ && type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return;
+        if (from_disk_ && type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
+            if (!read_documents) info.block(true);
+            return;
+        }
         const bool picture =
             type == QWebEngineUrlRequestInfo::ResourceTypeImage || type == QWebEngineUrlRequestInfo::ResourceTypeFavicon;
         if (!from_disk_ || !picture || !info.firstPartyUrl().isLocalFile()) {
             info.block(true);
             return;
         }
-        const QString folder = QFileInfo(QDir::cleanPath(info.firstPartyUrl().toLocalFile())).path() + u'/';
+        const QString folder = QFileInfo(QDir::cleanPath(info.firstPartyUrl().toLocalFile())).path();
         const QString path = QDir::cleanPath(info.requestUrl().toLocalFile());
-        if (path.startsWith(folder)) return;
+        if (path.startsWith(folder + u'/')) {
+            if (!really_in(path, folder)) info.block(true);
+            return;
+        }
         // A page kept before its folder moved names its pictures by the file addresses they
         // had then: the picture of that name beside the page is the one it kept.
-        const QString beside = folder + QFileInfo(path).fileName();
-        if (QFileInfo(beside).isFile())
+        const QString beside = folder + u'/' + QFileInfo(path).fileName();
+        if (QFileInfo(beside).isFile() && really_in(beside, folder))
             info.redirect(QUrl::fromLocalFile(beside));
         else
             info.block(true);
@@ -42,29 +80,51 @@ private:
     bool from_disk_;
 };
 
-} // namespace
-
-PanePage::PanePage(bool from_disk, QObject* parent) : QWebEnginePage(parent), from_disk_(from_disk) {
+PanePage::PanePage(bool from_disk, QObject* parent)
+    : QWebEnginePage(parent), from_disk_(from_disk), guard_(new LocalFileGuard(from_disk, this)) {
     QWebEngineSettings* s = settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, !from_disk);
     // Without it a page from disk shows none of its own pictures; the guard keeps it to them.
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, from_disk);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    setUrlRequestInterceptor(new LocalFileGuard(from_disk, this));
+    // Before the engine hands an address of a scheme it cannot show to the desktop, it asks
+    // acceptNavigationRequest, which never agrees. Under this policy it asks only after the
+    // user's click or key: the click is told why nothing opened, a page's own doings are not.
+    s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
+    setUrlRequestInterceptor(guard_);
+    // No page gets a window of its own; a click for one at an address of such a scheme is
+    // told as the same link in the page is.
+    connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+        const QUrl url = request.requestedUrl();
+        if (request.isUserInitiated() && !shown_in_pane(url.scheme()) && !served_by_engine(url.scheme())) not_shown(url);
+    });
+}
+
+void PanePage::not_shown(const QUrl& url) {
+    // The box waits for the user: it comes up once the engine has its answer.
+    QMetaObject::invokeMethod(this, [url] { core().shell_open_url(url); }, Qt::QueuedConnection);
 }
 
 bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
+    const QString scheme = url.scheme();
+    if (!shown_in_pane(scheme)) {
+        // Asked about any other scheme, the engine is about to hand the address to the
+        // desktop after the user's click: the program's rule refuses it instead, and says so.
+        if (!served_by_engine(scheme)) not_shown(url);
+        return false;
+    }
     // A page from disk never leaves by itself: a refresh it holds, to the web or to a file,
     // would put another page in the place of the kept one.
     if (from_disk_ && is_main_frame && type == NavigationTypeRedirect) return false;
     if (!url.isLocalFile()) return true;
     // A local file is shown only as the page itself, and only when the program or the
     // user asked for it: neither a page from the web nor a page's own redirect, form or
-    // frame leads to one.
+    // frame leads to one, and a click in a page from disk leads nowhere but within it.
     if (!from_disk_ || !is_main_frame) return false;
-    return type == NavigationTypeTyped || type == NavigationTypeBackForward || type == NavigationTypeReload ||
-           type == NavigationTypeLinkClicked;
+    if (type == NavigationTypeLinkClicked)
+        return QDir::cleanPath(url.toLocalFile()) == QDir::cleanPath(this->url().toLocalFile());
+    return type == NavigationTypeTyped || type == NavigationTypeBackForward || type == NavigationTypeReload;
 }
 
 PanePage* PanePage::of_kind(QWebEngineView* view, bool from_disk) {
@@ -77,6 +137,16 @@ PanePage* PanePage::of_kind(QWebEngineView* view, bool from_disk) {
     return page;
 }
 
-void PanePage::show(QWebEngineView* view, const QUrl& url) { of_kind(view, is_from_disk(url))->setUrl(url); }
+void PanePage::show(QWebEngineView* view, const QUrl& url) {
+    PanePage* page = of_kind(view, is_from_disk(url));
+    page->guard_->read_documents = true;
+    page->setUrl(url);
+}
+
+void PanePage::show_unread(QWebEngineView* view, const QUrl& url) {
+    PanePage* page = of_kind(view, true);
+    page->guard_->read_documents = false;
+    page->setUrl(url);
+}
 
 } // namespace qb

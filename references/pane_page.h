@@ -4,12 +4,16 @@
 // site: it runs no script of any kind and reads no local file but the pictures in its own
 // folder. Each kind is a page object of its own, set up before it loads anything: a
 // setting changed on a page that is showing reaches its renderer only later, when the
-// next document may already have run.
+// next document may already have run. No page hands the desktop anything: an address of
+// a scheme the pane does not show goes to the program's rule for web addresses, which
+// refuses it and says so.
 #include <QWebEnginePage>
 
 class QWebEngineView;
 
 namespace qb {
+
+class LocalFileGuard;
 
 class PanePage : public QWebEnginePage {
 public:
@@ -22,6 +26,10 @@ public:
     static bool is_from_disk(const QUrl& url) { return url.isLocalFile(); }
     // Shows url in the view, on a page of its kind.
     static void show(QWebEngineView* view, const QUrl& url);
+    // Shows a local file that may not be read as the engine shows an address it was kept
+    // from: nothing of the file is read, and nothing of the page shown before stays. It
+    // stays so, reloaded or gone back to, until the next show().
+    static void show_unread(QWebEngineView* view, const QUrl& url);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
@@ -33,7 +41,12 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
 
 private:
+    // The user's click led to an address the pane does not show: the program's rule is
+    // told once the engine has its answer.
+    void not_shown(const QUrl& url);
+
     bool from_disk_;
+    LocalFileGuard* guard_;
 };
 
 } // namespace qb

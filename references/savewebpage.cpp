@@ -183,7 +183,10 @@ void SaveWebPage::set_current_savewebpage(int16_t mode) {
         Web_address->setText(address);
         set_address_font(false);
         // The record keeps the address as it was stored; the page is found where it is now.
-        navigate(kept_page_to_open(address, c.program_folder()));
+        // A local file that is no page the program keeps is not read: a record may come
+        // from elsewhere.
+        const PageToOpen page = kept_page_to_open(address, c.program_folder());
+        navigate(page.address, page.read);
         last_address = address;
         Your_reference_name->setText(trim_blanks(e.web.reference_name));
         Your_reference_name->setReadOnly(false);

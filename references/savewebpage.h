@@ -89,7 +89,8 @@ private:
     void build_controls();
     void create_pane();
     void Form_Load();
-    void navigate(const QString& address);
+    // read false: a local file shown without reading it (PanePage::show_unread).
+    void navigate(const QString& address, bool read = true);
     void set_address_font(bool placeholder);
     void Web_address_key(int key);
     void Web_address_LostFocus();
@@ -115,6 +116,8 @@ private:
     bool address_locked_ = false;
     enum class Load { idle, loading, ok, failed };
     Load load_state_ = Load::idle;
+    // The page shown when a load began from a page that showed; empty otherwise.
+    QUrl shown_before_load_;
     // The page file a capture of this entry wrote, when its entry could not be stored yet.
     QString captured_page_path_;
     EditorFields* fields_ = nullptr;

@@ -28,15 +28,22 @@ void SaveWebPage::create_pane() {
     WebBrowser1 = new QWebEngineView(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setPage(new PanePage(false, WebBrowser1));
-    connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] { load_state_ = Load::loading; });
+    connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] {
+        // A load the page starts, by a click or by itself, leaves a page that showed.
+        shown_before_load_ = load_state_ == Load::ok ? WebBrowser1->url() : QUrl();
+        load_state_ = Load::loading;
+    });
     connect(WebBrowser1, &QWebEngineView::titleChanged, this, [this] { WebBrowser1_TitleChange(); });
     connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this](bool ok) { WebBrowser1_DocumentComplete(ok); });
 }
 
-void SaveWebPage::navigate(const QString& address) {
+void SaveWebPage::navigate(const QString& address, bool read) {
     const QUrl url = QUrl::fromUserInput(trim_blanks(address), core().program_folder(), QUrl::AssumeLocalFile);
     load_state_ = Load::loading;
-    PanePage::show(WebBrowser1, url);
+    if (read)
+        PanePage::show(WebBrowser1, url);
+    else
+        PanePage::show_unread(WebBrowser1, url);
 }
 
 void SaveWebPage::Back_Click() {
@@ -59,7 +66,10 @@ void SaveWebPage::WebBrowser1_TitleChange() {
 }
 
 void SaveWebPage::WebBrowser1_DocumentComplete(bool ok) {
-    load_state_ = ok ? Load::ok : Load::failed;
+    // One the pane refused (an address it does not show) ends as a failed load with that
+    // page still shown, and still the one to keep.
+    const bool stayed = !ok && !shown_before_load_.isEmpty() && WebBrowser1->url() == shown_before_load_;
+    load_state_ = ok || stayed ? Load::ok : Load::failed;
     hide_wait_window();
 }
 

@@ -257,6 +257,39 @@ private slots:
     }
 
     // The page comes from the stock-idea host, which can be set like the other services'.
+    void a_click_in_the_page_hands_the_desktop_nothing_data() {
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("the idea page") << false;
+        QTest::newRow("its kept copy") << true;
+    }
+    // A click on a link to an address of a scheme the pane does not show, on one for a new
+    // window or, live, where a click handler goes to one: nothing reaches the desktop, and the
+    // user is told, in the words the program has for any address that is not a web one.
+    void a_click_in_the_page_hands_the_desktop_nothing() {
+        QFETCH(bool, copy);
+        DesktopOpenerSpy desktop;
+        ViewFixture f;
+        LoopbackHttp server;
+        QtHttpTransport http;
+        f.fx.http.pass_to = &http;
+        if (copy) {
+            f.keep_a_copy(outside_links_page(false));
+            f.fx.messages.answers.enqueue(kAnswerYes);
+            QVERIFY(f.open(f.page(59)));
+            QTRY_COMPARE(f.view->brwWebBrowser->url(), QUrl::fromLocalFile(f.copy()));
+            QTRY_COMPARE(evaluate(f.view->brwWebBrowser, "document.title").toString(), QString("Links"));
+        } else {
+            server.route("/idea.htm", outside_links_page(true));
+            QVERIFY(f.open(QUrl(server.url("/idea.htm"))));
+        }
+        f.fx.messages.boxes.clear();
+        const QUrl page = f.view->brwWebBrowser->url();
+        click_each_outside_address(f.view->brwWebBrowser, f.fx.messages, desktop, !copy);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(f.fx.shell.urls, QList<QUrl>());
+        QCOMPARE(f.view->brwWebBrowser->url(), page);
+    }
+
     void the_page_comes_from_the_set_host() {
         LoopbackHttp server;
         QString page = QStringLiteral("<html><head></head><body>");

@@ -665,39 +665,64 @@ void TestPageCapture::hanging_and_oversized_pictures_through_the_transport() {
 
 void TestPageCapture::kept_pages_are_found_where_their_folder_is_now_data() {
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<QString>("opened");  // below the program folder; "" for the stored address
+    // Below the program folder; "" for the stored address; "(unread: <path>)" for a path
+    // opened unread, {secret} naming the file beside the program folder.
+    QTest::addColumn<QString>("opened");
     QTest::newRow("where it was kept") << "{here}/Acme/p.htm" << "";
-    QTest::newRow("kept elsewhere, one of its name here too") << "{elsewhere}/Acme/p.htm" << "";
-    QTest::newRow("file address kept elsewhere, one of its name here too") << "file://{elsewhere}/Acme/p.htm" << "";
+    QTest::newRow("kept elsewhere, one of its name here too") << "{elsewhere}/Acme/p.htm" << "Acme/p.htm";
+    QTest::newRow("file address kept elsewhere, one of its name here too") << "file://{elsewhere}/Acme/p.htm" << "Acme/p.htm";
     QTest::newRow("folder moved") << "/old/place/Acme/p.htm" << "Acme/p.htm";
     QTest::newRow("folder moved, WebData") << "/old/place/WebData/w.htm" << "WebData/w.htm";
     QTest::newRow("file address, folder moved") << "file:///old/place/Acme/p.htm" << "Acme/p.htm";
     QTest::newRow("Windows path") << "C:\\Program Files\\Quorbelix\\Acme\\Q3 results.htm" << "Acme/Q3 results.htm";
     QTest::newRow("Windows path, WebData") << "d:/Quorbelix/WebData/w.htm" << "WebData/w.htm";
     QTest::newRow("Windows network path") << "\\\\server\\share\\Acme\\p.htm" << "Acme/p.htm";
+    QTest::newRow("in the program folder's own folder") << "Acme/p.htm" << "Acme/p.htm";
     QTest::newRow("not here either") << "/old/place/Acme/gone.htm" << "";
+    QTest::newRow("not here either, relative") << "../../../../../../nowhere/gone.htm" << "";
     QTest::newRow("another folder's page") << "C:\\Q\\Bolt\\p.htm" << "";
     QTest::newRow("a folder that is no security's") << "C:\\Q\\..\\p.htm" << "";
     QTest::newRow("web address") << "http://x.test/Acme/p.htm" << "";
-    QTest::newRow("a name alone") << "p.htm" << "";
+    QTest::newRow("a name alone: beside the record files") << "p.htm" << "(unread: {here}/p.htm)";
+    QTest::newRow("a file beside the program folder") << "{secret}" << "(unread: {secret})";
+    QTest::newRow("its file address") << "file://{secret}" << "(unread: {secret})";
+    QTest::newRow("a relative path out of the program folder") << "../secret.txt" << "(unread: {secret})";
+    QTest::newRow("far out") << "../../../../../../../../../../etc/passwd" << "(unread: /etc/passwd)";
+    QTest::newRow("the program folder") << "." << "(unread: {here})";
+    QTest::newRow("a link in a page folder to the file beside") << "{here}/Acme/link.htm" << "(unread: {here}/Acme/link.htm)";
+    QTest::newRow("a moved page of that link's name") << "/old/place/Acme/link.htm" << "(unread: {here}/Acme/link.htm)";
+    QTest::newRow("a Windows page of that link's name") << "C:\\Q\\Acme\\link.htm" << "(unread: {here}/Acme/link.htm)";
+    QTest::newRow("a page folder's folder") << "{here}/Acme/sub" << "(unread: {here}/Acme/sub)";
 }
 
-// A kept page's record keeps the path it was written to, and the page there is opened; after
-// the program folder moved, or for a record of the Windows program, the page of that folder
-// and name is opened.
+// A kept page's record keeps the path it was written to. The page of that folder and name
+// in today's program folder is opened: where it was kept, after the program folder moved,
+// or for a record of the Windows program. A local address that names no page kept there
+// reads nothing: nothing is there, or what is there is opened unread.
 void TestPageCapture::kept_pages_are_found_where_their_folder_is_now() {
     QFETCH(QString, stored);
     QFETCH(QString, opened);
     CoreFixture fx;
-    const QString here = fx.path("Quorbelix"), elsewhere = fx.path("elsewhere");
+    const QString here = fx.path("Quorbelix"), elsewhere = fx.path("elsewhere"), secret = fx.path("secret.txt");
     for (const char* page : {"Acme/p.htm", "Acme/Q3 results.htm", "WebData/w.htm", "p.htm"}) {
         QDir().mkpath(QFileInfo(here + "/" + page).path());
         write_file(here + "/" + page, "<body>kept</body>");
     }
+    QDir().mkpath(here + "/Acme/sub");
     QDir().mkpath(elsewhere + "/Acme");
     write_file(elsewhere + "/Acme/p.htm", "<body>kept elsewhere</body>");
-    stored.replace("{here}", here).replace("{elsewhere}", elsewhere);
-    QCOMPARE(kept_page_to_open(stored, here), opened.isEmpty() ? stored : here + "/" + opened);
+    write_file(secret, "SECRET-MARK");
+    QVERIFY(QFile::link(secret, here + "/Acme/link.htm"));
+    auto place = [&](QString text) { return text.replace("{here}", here).replace("{elsewhere}", elsewhere).replace("{secret}", secret); };
+    stored = place(stored);
+    const PageToOpen page = kept_page_to_open(stored, here);
+    if (opened.startsWith("(unread: ")) {
+        QVERIFY2(!page.read, qPrintable(page.address));
+        QVERIFY2(QFileInfo(page.address) == QFileInfo(place(opened.mid(9).chopped(1))), qPrintable(page.address));
+    } else {
+        QVERIFY(page.read);
+        QCOMPARE(page.address, opened.isEmpty() ? stored : here + "/" + opened);
+    }
 }
 
 void TestPageCapture::reference_names_that_leave_the_folder_are_refused_data() {

@@ -119,6 +119,28 @@ bool go_to(SaveWebPage* e, const QString& address, bool* ok = nullptr) {
     return true;
 }
 
+// Stores an entry for a page of this markup kept in Acme, starts again and opens the entry
+// from the list, as F4 does; waits for its page.
+SaveWebPage* reopen_kept_page(ReferencesFixture& f, const QByteArray& markup) {
+    const QString path = f.fx.path("Acme/page.htm");
+    QDir().mkpath(f.fx.path("Acme"));
+    write_file(path, markup);
+    SummaryEntry* entry = start_new_entry(f.core());
+    if (!entry) return nullptr;
+    entry->transaction = "Web Page";
+    entry->security = "Acme";
+    entry->web.present = kTrue;
+    entry->web.address = path;
+    entry->web.reference_name = "page";
+    if (!f.core().save_entry()) return nullptr;
+    f.restart();
+    SaveWebPage* back = f.window<SaveWebPage>("SaveWebPage");
+    QSignalSpy loaded(back->WebBrowser1, &QWebEngineView::loadFinished);
+    f.open_entry(f.last_live_entry());
+    if (!loaded.wait(30000) || back->WebBrowser1->url() != QUrl::fromLocalFile(path)) return nullptr;
+    return back;
+}
+
 } // namespace
 
 class TestSaveWebPage : public QObject {
@@ -139,6 +161,15 @@ private slots:
     void kept_page_shows_what_was_seen_and_stays();
     void page_from_disk_leads_to_no_other_local_file_data();
     void page_from_disk_leads_to_no_other_local_file();
+    void a_click_in_a_page_hands_the_desktop_nothing_data();
+    void a_click_in_a_page_hands_the_desktop_nothing();
+    void a_page_by_itself_hands_the_desktop_nothing_data();
+    void a_page_by_itself_hands_the_desktop_nothing();
+    void a_kept_page_leads_to_no_other_local_file_by_a_click_data();
+    void a_kept_page_leads_to_no_other_local_file_by_a_click();
+    void a_stored_address_opens_no_file_but_a_kept_page_data();
+    void a_stored_address_opens_no_file_but_a_kept_page();
+    void a_kept_page_shows_no_picture_from_outside_its_folder();
     void checks_data();
     void checks();
     void long_page_path_is_refused();
@@ -688,6 +719,191 @@ void TestSaveWebPage::page_from_disk_leads_to_no_other_local_file() {
     QCOMPARE(evaluate(e->WebBrowser1, "document.body.textContent").toString(), QString("Kept"));
     QCOMPARE(e->WebBrowser1->url(), QUrl::fromLocalFile(page));
     QCOMPARE(evaluate(e->WebBrowser1, "getComputedStyle(document.body).color").toString(), QString("rgb(0, 0, 0)"));
+}
+
+void TestSaveWebPage::a_click_in_a_page_hands_the_desktop_nothing_data() {
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the live pane") << false;
+    QTest::newRow("a kept page reopened") << true;
+}
+
+// A click on a link to an address of a scheme the pane does not show (a share, a login, a
+// mail program, a made-up handler), on one for a new window or, live, where a click handler
+// goes to one: nothing reaches the desktop, and the user is told, in the words the program
+// has for any address that is not a web one. The page stays.
+void TestSaveWebPage::a_click_in_a_page_hands_the_desktop_nothing() {
+    QFETCH(bool, kept);
+    DesktopOpenerSpy desktop;
+    LoopbackHttp server;
+    server.route("/links.htm", outside_links_page(true));
+    ReferencesFixture f;
+    SaveWebPage* e = nullptr;
+    if (kept) {
+        e = reopen_kept_page(f, outside_links_page(false));
+        QVERIFY(e);
+    } else {
+        e = open_new(f);
+        QVERIFY(go_to(e, server.url("/links.htm")));
+    }
+    const QUrl page = e->WebBrowser1->url();
+    click_each_outside_address(e->WebBrowser1, f.fx.messages, desktop, !kept);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(f.fx.shell.urls, QList<QUrl>());
+    QCOMPARE(e->WebBrowser1->url(), page);
+    // Clicks still work within the page.
+    QVERIFY(click_element(e->WebBrowser1, "#to-part"));
+    QTRY_COMPARE(e->WebBrowser1->url().fragment(), QString("part"));
+    if (kept) return;
+    // The live page is still the one to keep.
+    f.type(e->security_name, "Acme");
+    e->Your_reference_name->setText("links");
+    f.fx.messages.boxes.clear();
+    f.save();
+    QCOMPARE(f.fx.messages.box_texts().join(u'\n'), QString());
+    QCOMPARE(f.core().current_screen, int(screen_edit_web_page));
+    QVERIFY(read_file(f.fx.path("Acme/links.htm")).contains("to the part"));
+}
+
+void TestSaveWebPage::a_page_by_itself_hands_the_desktop_nothing_data() {
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the live pane") << false;
+    QTest::newRow("a kept page reopened") << true;
+}
+
+// Without a click a page opens nothing of those schemes and tells nothing: not by a timer,
+// a refresh, a frame, a form it sends or a window it opens.
+void TestSaveWebPage::a_page_by_itself_hands_the_desktop_nothing() {
+    QFETCH(bool, kept);
+    DesktopOpenerSpy desktop;
+    const QStringList& to = kOutsideAddresses;
+    const QString page = "<html><head><title>By itself</title><meta http-equiv=\"refresh\" content=\"1;url=" + to[0] +
+                         "\"></head><body><iframe src=\"" + to[1] + "\"></iframe><form id=\"f\" action=\"" + to[2] +
+                         "\"></form><script>setTimeout(function () { location.href = '" + to[3] +
+                         "'; }, 100); setTimeout(function () { window.open('" + to[4] +
+                         "'); document.getElementById('f').submit(); }, 200);</script><p>By itself</p></body></html>";
+    LoopbackHttp server;
+    server.route("/itself.htm", page.toUtf8());
+    ReferencesFixture f;
+    QWebEngineView* view = nullptr;
+    if (kept) {
+        SaveWebPage* e = reopen_kept_page(f, page.toUtf8());
+        QVERIFY(e);
+        view = e->WebBrowser1;
+    } else {
+        SaveWebPage* e = open_new(f);
+        QVERIFY(go_to(e, server.url("/itself.htm")));
+        view = e->WebBrowser1;
+    }
+    // Past the refresh's second and the timers.
+    QTest::qWait(2500);
+    QCOMPARE(desktop.opened.join(u' '), QString());
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
+    QCOMPARE(evaluate(view, "document.title").toString(), QString("By itself"));
+}
+
+void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click_data() {
+    QTest::addColumn<QString>("link");  // {secret}: a file outside the program folder; {to-secret}: the way there from the page
+    QTest::newRow("the system's accounts") << "file:///etc/passwd";
+    QTest::newRow("a file address") << "file://{secret}";
+    QTest::newRow("a relative path") << "{to-secret}";
+    QTest::newRow("another page of its folder") << "other.htm";
+    QTest::newRow("its folder") << "./";
+}
+
+// A click on a kept page's link to a local file shows nothing in its place: no file of the
+// machine and no other page kept. A link within the page still leads there.
+void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click() {
+    QFETCH(QString, link);
+    QTemporaryDir outside;
+    const QString secret = outside.filePath("secret.txt");
+    write_file(secret, "SECRET-MARK");
+    ReferencesFixture f;
+    QDir().mkpath(f.fx.path("Acme"));
+    write_file(f.fx.path("Acme/other.htm"), "<html><body>SECRET-MARK other page</body></html>");
+    link.replace("{secret}", secret).replace("{to-secret}", QDir(f.fx.path("Acme")).relativeFilePath(secret));
+    SaveWebPage* e = reopen_kept_page(f, ("<html><head><title>Kept</title></head><body><p><a id=\"away\" href=\"" + link +
+                                          "\">away</a></p><p><a id=\"to-part\" href=\"#part\">to the part</a></p>"
+                                          "<h2 id=\"part\" style=\"margin-bottom: 2000px\">Part</h2></body></html>")
+                                             .toUtf8());
+    QVERIFY(e);
+    const QUrl page = e->WebBrowser1->url();
+    QSignalSpy loaded(e->WebBrowser1, &QWebEngineView::loadFinished);
+    QVERIFY(click_element(e->WebBrowser1, "#away"));
+    // A navigation the click starts ends within this time; the sound page starts none.
+    loaded.wait(3000);
+    const QString shown = evaluate(e->WebBrowser1, "document.title + ': ' + document.body.textContent").toString();
+    qInfo("after the click the pane shows %s: \"%s\"", qPrintable(e->WebBrowser1->url().toString()),
+          qPrintable(shown.simplified().left(60)));
+    QCOMPARE(e->WebBrowser1->url(), page);
+    QVERIFY(!shown.contains("SECRET-MARK") && !shown.contains("root:"));
+    QVERIFY(click_element(e->WebBrowser1, "#to-part"));
+    QTRY_COMPARE(e->WebBrowser1->url().fragment(), QString("part"));
+    QCOMPARE(e->WebBrowser1->url().adjusted(QUrl::RemoveFragment), page);
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
+}
+
+void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page_data() {
+    QTest::addColumn<QString>("stored");  // {secret}: a file outside the program folder
+    QTest::newRow("a relative path to the system's accounts") << "../../../../../../etc/passwd";
+    QTest::newRow("the system's accounts") << "/etc/passwd";
+    QTest::newRow("a file outside the program folder") << "{secret}";
+    QTest::newRow("its file address") << "file://{secret}";
+    QTest::newRow("a link in a page folder to that file") << "{here}/Acme/link.htm";
+    QTest::newRow("a moved page of that link's name") << "/old/place/Acme/link.htm";
+    QTest::newRow("a file beside the record files") << "{here}/notes.txt";
+    QTest::newRow("a page that is not there") << "/old/place/Acme/gone.htm";
+}
+
+// An entry's stored address, written by a record of elsewhere, opens a local file only when
+// it is a page the program keeps (which kept_page_opens_where_its_folder_is_now opens):
+// any other is shown as a page that is not there is: no box, the engine's own page for the
+// address, nothing of the file.
+void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page() {
+    QFETCH(QString, stored);
+    QTemporaryDir outside;
+    const QString secret = outside.filePath("secret.txt");
+    write_file(secret, "SECRET-MARK");
+    ReferencesFixture f;
+    QDir().mkpath(f.fx.path("Acme"));
+    QVERIFY(QFile::link(secret, f.fx.path("Acme/link.htm")));
+    write_file(f.fx.path("notes.txt"), "SECRET-MARK beside the records");
+    stored.replace("{secret}", secret).replace("{here}", f.fx.dir.path());
+    SummaryEntry* entry = start_new_entry(f.core());
+    QVERIFY(entry);
+    entry->transaction = "Web Page";
+    entry->security = "Acme";
+    entry->web.present = kTrue;
+    entry->web.address = stored;
+    entry->web.reference_name = "page";
+    QVERIFY(f.core().save_entry());
+    f.restart();
+    SaveWebPage* back = f.window<SaveWebPage>("SaveWebPage");
+    QSignalSpy loaded(back->WebBrowser1, &QWebEngineView::loadFinished);
+    f.open_entry(f.last_live_entry());
+    QVERIFY(loaded.wait(30000));
+    const QString shown = evaluate(back->WebBrowser1, "document.body ? document.body.textContent : ''").toString();
+    qInfo("the pane shows %s: \"%s\"", qPrintable(back->WebBrowser1->url().toString()), qPrintable(shown.simplified().left(60)));
+    QVERIFY2(!shown.contains("SECRET-MARK") && !shown.contains("root:"), qPrintable(shown.left(60)));
+    QVERIFY(!loaded.last().value(0).toBool());
+    QCOMPARE(back->Web_address->text(), stored);
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
+}
+
+// Of its own folder a kept page shows the pictures that are there: not one that a link
+// there leads to elsewhere.
+void TestSaveWebPage::a_kept_page_shows_no_picture_from_outside_its_folder() {
+    QTemporaryDir outside;
+    write_file(outside.filePath("outside.png"), png_picture());
+    ReferencesFixture f;
+    QDir().mkpath(f.fx.path("Acme"));
+    write_file(f.fx.path("Acme/own.png"), png_picture());
+    QVERIFY(QFile::link(outside.filePath("outside.png"), f.fx.path("Acme/linked.png")));
+    SaveWebPage* e = reopen_kept_page(f, "<html><head><title>Kept</title></head><body><img id=\"own\" src=\"own.png\">"
+                                         "<img id=\"linked\" src=\"linked.png\"></body></html>");
+    QVERIFY(e);
+    QTRY_COMPARE(evaluate(e->WebBrowser1, "document.getElementById('own').naturalWidth").toInt(), 3);
+    QTest::qWait(300);
+    QCOMPARE(evaluate(e->WebBrowser1, "document.getElementById('linked').naturalWidth").toInt(), 0);
 }
 
 void TestSaveWebPage::checks_data() {
