@@ -177,7 +177,8 @@ public:
     void load_preferences();
     // chosen_by_user false: a save the program makes by itself (the next tip, the tour's end).
     bool save_preferences(bool chosen_by_user = true);
-    // pref.dat was refused at load (too large); the defaults are in use.
+    // pref.dat was refused at load (too large, no regular file); the defaults are in use and
+    // no save writes over it.
     bool preferences_refused = false;
     void set_default_custom_links();
     void append_default_custom_links();
