@@ -222,6 +222,12 @@ void TestHelpers::open_url_data() {
     QTest::newRow("script refused") << "javascript:alert(1)" << "";
     QTest::newRow("empty refused") << "" << "";
     QTest::newRow("absolute path refused") << "/usr/bin/xterm" << "";
+    // Addresses with a host, of schemes the desktop would hand to another program.
+    QTest::newRow("ftp with a host refused") << "ftp://host/x" << "";
+    QTest::newRow("share with a host refused") << "smb://fileserver/share" << "";
+    QTest::newRow("ssh with a user and a host refused") << "ssh://user@example.com" << "";
+    QTest::newRow("sftp with a host and a port refused") << "sftp://example.com:22/home" << "";
+    QTest::newRow("made-up scheme with a host refused") << "qbxcustom://example.com/run" << "";
 }
 
 void TestHelpers::open_url() {
