@@ -131,6 +131,10 @@ public:
     int32_t next_summary_record = 0;
     void load_summary_data();
     int allocate_summary_data(int32_t& n);
+    // For tests: called as each try of the load begins, for the table (texts false) or for
+    // the entries read into it with their texts, with the entries tried. A std::bad_alloc
+    // thrown from it fails the try as a short memory does.
+    std::function<void(int32_t entries, bool texts)> summary_memory_probe;
     void resize_summary_data(int32_t n);
     bool save_entry();
     // entries.dat was refused at load (too large): it is neither read nor written until a
