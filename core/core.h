@@ -131,6 +131,10 @@ public:
     int32_t next_summary_record = 0;
     void load_summary_data();
     int allocate_summary_data(int32_t& n);
+    // For tests: called as each try of the load begins, for the table (texts false) or for
+    // the entries read into it with their texts, with the entries tried. A std::bad_alloc
+    // thrown from it fails the try as a short memory does.
+    std::function<void(int32_t entries, bool texts)> summary_memory_probe;
     void resize_summary_data(int32_t n);
     bool save_entry();
     // entries.dat was refused at load (too large): it is neither read nor written until a
@@ -177,7 +181,8 @@ public:
     void load_preferences();
     // chosen_by_user false: a save the program makes by itself (the next tip, the tour's end).
     bool save_preferences(bool chosen_by_user = true);
-    // pref.dat was refused at load (too large); the defaults are in use.
+    // pref.dat was refused at load (too large, no regular file); the defaults are in use and
+    // no save writes over it.
     bool preferences_refused = false;
     void set_default_custom_links();
     void append_default_custom_links();

@@ -69,8 +69,11 @@ QString general_date_text(double ole) {
 }
 
 QTime parse_time_text(const QString& input) {
-    const QString text = plain_blanks(input).trimmed();
-    if (text.isEmpty() || text.size() > kMaxDateTimeText) return QTime();
+    // Measured as it was handed over (no-break spaces trim as blanks do): a long text is
+    // refused without a copy or a parse.
+    const QStringView trimmed = QStringView(input).trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > kMaxDateTimeText) return QTime();
+    const QString text = plain_blanks(trimmed.toString());
     const QLocale locale;
     QStringList formats{time_format(), plain_blanks(locale.timeFormat(QLocale::ShortFormat))};
     formats << QStringLiteral("h:mm:ss AP") << QStringLiteral("h:mm AP") << QStringLiteral("H:mm:ss")

@@ -200,6 +200,7 @@ int Core::allocate_summary_data(int32_t& n) {
     SummaryData = QVector<SummaryEntry>();  // nothing kept: the old table goes first
     for (;;) {
         try {
+            if (summary_memory_probe) summary_memory_probe(n, false);
             QVector<SummaryEntry> table;
             table.reserve(qsizetype(n) + 1);
             advise_large_pages(table.data(), table.capacity() * qsizetype(sizeof(SummaryEntry)));
@@ -310,6 +311,7 @@ void Core::load_summary_data() {
     // half as many are tried, as for the table itself.
     for (;;) {
         try {
+            if (summary_memory_probe) summary_memory_probe(n, true);
             if (!read_entries(shortfall + 2)) return failed(error_text(f));
             break;
         } catch (const std::bad_alloc&) {

@@ -54,7 +54,16 @@ QString link_items(int i, const QString& caption, const QString& link, const QSt
 
 QString yes_no(const QString& stored) { return stored.toLower() == u"n" ? QStringLiteral("n") : QStringLiteral("y"); }
 
-constexpr qint64 kMaxPreferencesBytes = 1 << 20;
+// The most a start reads and a save writes. A preferences file is a few kilobytes; a huge
+// one would stall the start for nothing. Lists of 1 MiB are read, and a save of them adds
+// the keys' tags and the default links, for which there is room above: what a start read
+// comes back from its save readable. A save that would write more is refused.
+constexpr qint64 kMaxPreferencesBytes = (qint64(1) << 20) + (qint64(64) << 10);
+
+QString size_and_limit(qint64 size) {
+    return QStringLiteral(" (") + QString::number(size) + QStringLiteral(" bytes, at most ") +
+           QString::number(kMaxPreferencesBytes) + u')';
+}
 
 } // namespace
 
@@ -76,11 +85,11 @@ void Core::set_default_custom_links() {
 
 void Core::load_preferences() {
     QFile f(data_path(pref_filename));
-    // A preferences file is a few kilobytes; a huge one would stall the start for nothing.
     // What is no regular file (a FIFO, a device) is not read at all.
     QString refused;
     if (open_file(f, QIODevice::ReadOnly)) {
-        if (f.size() > kMaxPreferencesBytes) refused = QStringLiteral("the file is too large");
+        if (f.size() > kMaxPreferencesBytes)
+            refused = QStringLiteral("the file is too large") + size_and_limit(f.size());
     } else if (!not_regular_at(f.fileName()).isEmpty()) {
         refused = last_file_error();
     }
@@ -88,7 +97,9 @@ void Core::load_preferences() {
         if (!refused.isEmpty()) {
             preferences_refused = true;
             show_message(msg_error, QStringLiteral("Failure to read Preferences (Pref.dat file). Error: ") + refused +
-                                        QStringLiteral(". The default preferences are used until you save yours."));
+                                        QStringLiteral(". The default preferences are used. The file is left as it "
+                                                       "is, and preferences cannot be saved until it is moved away "
+                                                       "or restored from a backup."));
         }
         chartperiod = "1 Year";
         charttrans1 = "Buy";
@@ -155,8 +166,14 @@ void Core::load_preferences() {
 }
 
 bool Core::save_preferences(bool chosen_by_user) {
-    // A refused file stays as it is until the user saves preferences himself.
-    if (preferences_refused && !chosen_by_user) return true;
+    // A refused file holds the user's preferences as far as anyone knows: the defaults in
+    // use are never written over it. A save the program makes by itself says nothing.
+    if (preferences_refused) {
+        if (!chosen_by_user) return true;
+        show_message(msg_error, QStringLiteral("Failure to save Preferences (Pref.dat file). Error: the file was "
+                                               "refused when it was read and is left as it is."));
+        return false;
+    }
     if (restore_left_unfinished()) return false;
     QString text = make_tag("tiponstartup", trim_blanks(tiponstartup)) +
                    make_tag("nexttipindex", trim_blanks(nexttipindex)) +
@@ -166,9 +183,13 @@ bool Core::save_preferences(bool chosen_by_user) {
     text += make_tag("quotes", quotes) + make_tag("chartperiod", chartperiod) + make_tag("charttrans1", charttrans1) +
             make_tag("charttrans2", charttrans2) + make_tag("charttrans3", charttrans3) + QStringLiteral("\r\n");
 
-    // Written whole through a temporary file, so a failed write leaves the old one.
+    // Written whole through a temporary file, so a failed write leaves the old one. What the
+    // next start would refuse is not written at all.
+    const QByteArray bytes = encode_cp1252(text);
     QString why;
-    if (!save_whole_file(data_path(pref_filename), encode_cp1252(text), &why)) {
+    if (bytes.size() > kMaxPreferencesBytes)
+        why = QStringLiteral("the file would be too large") + size_and_limit(bytes.size());
+    if (!why.isEmpty() || !save_whole_file(data_path(pref_filename), bytes, &why)) {
         show_message(msg_error, QStringLiteral("Failure to save Preferences (Pref.dat file). Error: ") + why);
         return false;
     }

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <cmath>
+#include <new>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +77,8 @@ private slots:
     void empty_files();
     void oversized_entries_file_is_left_alone();
     void short_memory_loads_the_newest_entries();
+    void short_memory_search_halves_data();
+    void short_memory_search_halves();
 };
 
 void TestBadInput::damaged_files_data() {
@@ -287,6 +291,50 @@ void TestBadInput::short_memory_loads_the_newest_entries() {
                      .filter(QString(": the newest %1 are shown.").arg(loaded))
                      .size() == 1,
              qPrintable(lines.join(u'\n')));
+}
+
+void TestBadInput::short_memory_search_halves_data() {
+    QTest::addColumn<bool>("texts");  // short of memory for the texts read into the table, else for the table
+    QTest::newRow("memory for the table of 1,000 entries") << false;
+    QTest::newRow("memory for the table of 20,000 entries, for the texts of 1,000") << true;
+}
+
+// Near the largest entries.dat read and short of memory, the load halves what it tries,
+// for the table and for the texts alike: at most as many tries as halving the whole count
+// down to one entry takes, where steps of a fixed size took thousands, each a re-read. It
+// ends within half of what fits, with the newest entries.
+void TestBadInput::short_memory_search_halves() {
+    QFETCH(bool, texts);
+    CoreFixture fx;
+    const QString path = fx.path("entries.dat");
+    const int32_t count = int32_t((qint64(1) << 30) / kEntryRecordSize);
+    write_file(path, {});
+    // Sparse: blank records, of which only the newest are read.
+    QVERIFY(::truncate(QFile::encodeName(path).constData(), qint64(count) * kEntryRecordSize) == 0);
+    const int32_t table_fits = texts ? 20000 : 1000, texts_fit = 1000;
+    int table_tries = 0, text_tries = 0;
+    fx.core->summary_memory_probe = [&](int32_t entries, bool for_texts) {
+        ++(for_texts ? text_tries : table_tries);
+        if (entries > (for_texts ? texts_fit : table_fits)) throw std::bad_alloc();
+    };
+    fx.start();
+    const int halvings = int(std::ceil(std::log2(double(count)))) + 1;
+    QVERIFY2(table_tries <= halvings && text_tries <= halvings,
+             qPrintable(QString("tries: %1 of the table, %2 of the texts").arg(table_tries).arg(text_tries)));
+    const Core& c = *fx.core;
+    int32_t loaded = 0, highest = 0;
+    for (const SummaryEntry& e : c.SummaryData) {
+        if (e.file_idx > 0) ++loaded;
+        highest = std::max(highest, e.file_idx);
+    }
+    QVERIFY2(loaded > std::min(table_fits, texts_fit) / 2 && loaded <= std::min(table_fits, texts_fit),
+             qPrintable(QString::number(loaded)));
+    QCOMPARE(highest, count);
+    QVERIFY2(fx.messages.box_texts()
+                     .filter("Error: Not enough memory to load every entry of ")
+                     .filter(QString(": the newest %1 are shown.").arg(loaded))
+                     .size() == 1,
+             qPrintable(fx.messages.box_texts().join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestBadInput)

@@ -2,6 +2,7 @@
 #include "core/date_text.h"
 #include "core/text_helpers.h"
 #include "support/fakes.h"
+#include "support/growth.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
@@ -35,6 +36,9 @@ private slots:
     void text_file();
     void date_texts_data();
     void date_texts();
+    void time_texts_data();
+    void time_texts();
+    void long_time_text_is_refused_unparsed();
 };
 
 void TestHelpers::price_text_data() {
@@ -222,6 +226,12 @@ void TestHelpers::open_url_data() {
     QTest::newRow("script refused") << "javascript:alert(1)" << "";
     QTest::newRow("empty refused") << "" << "";
     QTest::newRow("absolute path refused") << "/usr/bin/xterm" << "";
+    // Addresses with a host, of schemes the desktop would hand to another program.
+    QTest::newRow("ftp with a host refused") << "ftp://host/x" << "";
+    QTest::newRow("share with a host refused") << "smb://fileserver/share" << "";
+    QTest::newRow("ssh with a user and a host refused") << "ssh://user@example.com" << "";
+    QTest::newRow("sftp with a host and a port refused") << "sftp://example.com:22/home" << "";
+    QTest::newRow("made-up scheme with a host refused") << "qbxcustom://example.com/run" << "";
 }
 
 void TestHelpers::open_url() {
@@ -276,6 +286,36 @@ void TestHelpers::date_texts() {
     const QDate parsed = parse_date_text(text);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(parsed, date);
+}
+
+void TestHelpers::time_texts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QTime>("time");  // invalid: refused
+    QTest::newRow("12-hour") << "2:05:09 PM" << QTime(14, 5, 9);
+    QTest::newRow("12-hour, short, no-break space") << QString::fromUtf8("2:05\u202Fpm") << QTime(14, 5);
+    QTest::newRow("24-hour") << "14:05:09" << QTime(14, 5, 9);
+    QTest::newRow("ISO with a fraction") << "14:05:09.5" << QTime(14, 5, 9, 500);
+    QTest::newRow("blanks around do not count")
+        << QString(300, u' ') + "14:05" + QString(300, QChar(0x00A0)) << QTime(14, 5);
+    QTest::newRow("no time") << "noon" << QTime();
+    QTest::newRow("a time and a megabyte more") << "2:05:09 PM" + QString(1 << 20, u'x') << QTime();
+}
+
+void TestHelpers::time_texts() {
+    QFETCH(QString, text);
+    QTEST(parse_time_text(text), "time");
+}
+
+// A text longer than any time of day is no time, whoever hands it over: it is refused
+// before it is parsed, so a megabyte costs less than reading one short time, where parsing
+// it costs about a hundred times as much.
+void TestHelpers::long_time_text_is_refused_unparsed() {
+    const QString time = "2:05:09 PM";
+    const QString text = time + QString(1 << 20, u'x');
+    const Growth g = measure_growth([&](bool large) {
+        for (int i = 0; i < 10; ++i) parse_time_text(large ? text : time);
+    });
+    QVERIFY2(g.ratio() < 4, qPrintable(g.text()));
 }
 
 QTEST_GUILESS_MAIN(TestHelpers)

@@ -3,6 +3,7 @@
 #include "core/text_helpers.h"
 #include "support/fakes.h"
 #include "support/file_size_limit.h"
+#include "support/file_stamp.h"
 
 #include <QFile>
 #include <QtTest>
@@ -52,6 +53,28 @@ QString pref_text(const QHash<QString, QString>& replaced = {}, const QStringLis
     return first + rest + "\r\n";
 }
 
+constexpr int kMiB = 1 << 20;
+// The most a start reads and a save writes: 1 MiB of lists and room for what a save adds.
+constexpr int kMostRead = kMiB + (64 << 10);
+
+// head, then filler cut to leave room for tail, then tail: size bytes in all.
+QByteArray filled(const QByteArray& head, const QByteArray& filler, const QByteArray& tail, int size) {
+    const qsizetype room = size - head.size() - tail.size();
+    return head + filler.repeated(room / filler.size() + 1).left(room) + tail;
+}
+
+// A pref.dat of exactly 1 MiB holding 144,958 transaction types and nothing else: the
+// program's save adds the default links to it.
+QByteArray transaction_types_of_1_mib() {
+    return "<trans_type>" + QByteArray("Hedging,").repeated(33846) + QByteArray("Income,").repeated(111111) +
+           "Income<\\trans_type>";
+}
+
+const QString kSaveRefused = "Error: Failure to save Preferences (Pref.dat file). Error: ";
+
+// The boxes about pref.dat (a start in an empty folder also tells that it has no checklists).
+QStringList pref_boxes(const CoreFixture& fx) { return fx.messages.box_texts().filter("(Pref.dat file)"); }
+
 } // namespace
 
 class TestPreferences : public QObject {
@@ -71,6 +94,10 @@ private slots:
     void written_in_windows_1252();
     void oversized_file_is_refused_data();
     void oversized_file_is_refused();
+    void largest_file_read_comes_back_from_its_save_data();
+    void largest_file_read_comes_back_from_its_save();
+    void save_a_start_would_refuse_is_not_written_data();
+    void save_a_start_would_refuse_is_not_written();
 };
 
 void TestPreferences::tags_data() {
@@ -290,12 +317,14 @@ void TestPreferences::written_in_windows_1252() {
 void TestPreferences::oversized_file_is_refused_data() {
     QTest::addColumn<int>("size");
     QTest::addColumn<bool>("read");
-    QTest::newRow("1 MiB is read") << (1 << 20) << true;
-    QTest::newRow("1 MiB + 1 is refused") << (1 << 20) + 1 << false;
+    QTest::newRow("1 MiB is read") << kMiB << true;
+    QTest::newRow("1 MiB and 64 KiB is read") << kMostRead << true;
+    QTest::newRow("one byte more is refused") << kMostRead + 1 << false;
 }
 
-// An oversized pref.dat is refused with a message; the defaults are used and the file
-// stays as it is until the user saves preferences.
+// An oversized pref.dat is refused with a message and the defaults are used. No save
+// writes them over it: the one the program makes by itself says nothing, the user's says
+// why, and the next start meets the same file.
 void TestPreferences::oversized_file_is_refused() {
     QFETCH(int, size);
     QFETCH(bool, read);
@@ -306,15 +335,109 @@ void TestPreferences::oversized_file_is_refused() {
     fx.start();
     Core& c = *fx.core;
     QCOMPARE(c.textcolor, read ? QString("Red") : QString("Blue"));
-    const QStringList refusals =
-        fx.messages.box_texts().filter("Error: Failure to read Preferences (Pref.dat file). Error: the file is too large");
-    QCOMPARE(refusals.size(), read ? 0 : 1);
+    const QString refusal = QString("Error: Failure to read Preferences (Pref.dat file). Error: the file is too large "
+                                    "(%1 bytes, at most %2). The default preferences are used. The file is left as it "
+                                    "is, and preferences cannot be saved until it is moved away or restored from a "
+                                    "backup.")
+                                .arg(size)
+                                .arg(kMostRead);
+    QCOMPARE(pref_boxes(fx), read ? QStringList() : QStringList{refusal});
     if (read) return;
+    const FileStamp before = stamp_of(fx.path("pref.dat"));
     c.nexttipindex = "5";
     QVERIFY(c.save_preferences(false));  // the tips window closing
+    QCOMPARE(pref_boxes(fx).size(), 1);
+    QVERIFY(!c.save_preferences());  // the chart window closing on a new period
+    QCOMPARE(pref_boxes(fx).last(),
+             kSaveRefused + "the file was refused when it was read and is left as it is.");
+    QCOMPARE(stamp_of(fx.path("pref.dat")), before);
     QCOMPARE(read_file(fx.path("pref.dat")), bytes);
-    QVERIFY(c.save_preferences());
-    QVERIFY(read_file(fx.path("pref.dat")).startsWith("<tiponstartup>"));
+    fx.messages.boxes.clear();
+    fx.restart();
+    QCOMPARE(pref_boxes(fx), QStringList{refusal});
+}
+
+void TestPreferences::largest_file_read_comes_back_from_its_save_data() {
+    QTest::addColumn<QByteArray>("pref");
+    QTest::addColumn<int>("saved_size");
+    QTest::newRow("144,958 transaction types") << transaction_types_of_1_mib() << 1051545;
+    QTest::newRow("a link's description")
+        << filled("<custom_links><numlinks>1<\\numlinks><button1>Site<\\button1><link1>www.example.com<\\link1><desc1>",
+                  "Long notes. ", "<\\desc1><\\custom_links>", kMiB)
+        << 1048872;
+    QTest::newRow("the old link keys")
+        << filled("<websec>www.example.com<\\websec><websec_desc>", "Long notes. ", "<\\websec_desc>", kMiB) << 1050865;
+    QTest::newRow("a quote list")
+        << filled("<quotes><numquotes>1<\\numquotes><quote1>", "IBM,MSFT,", "<\\quote1><\\quotes>", kMiB) << 1051530;
+}
+
+// A pref.dat of 1 MiB is read whole, saved back with what a save adds (the keys' tags, line
+// ends, the default links, the old keys' links) and read again as the first start read it.
+void TestPreferences::largest_file_read_comes_back_from_its_save() {
+    QFETCH(QByteArray, pref);
+    QCOMPARE(pref.size(), kMiB);
+    CoreFixture fx;
+    write_file(fx.path("pref.dat"), pref);
+    fx.start();
+    const QStringList used = preference_values(*fx.core);
+    QVERIFY(fx.core->save_preferences());
+    QTEST(int(QFileInfo(fx.path("pref.dat")).size()), "saved_size");
+    fx.restart();
+    QCOMPARE(pref_boxes(fx), QStringList());
+    QCOMPARE(preference_values(*fx.core), used);
+}
+
+void TestPreferences::save_a_start_would_refuse_is_not_written_data() {
+    QTest::addColumn<QString>("grown");
+    QTest::addColumn<int>("size");  // of the file the save writes, or would have written
+    QTest::newRow("transaction types typed in the window, up to the limit") << "trans_type" << kMostRead;
+    QTest::newRow("transaction types typed in the window") << "trans_type" << kMostRead + 1;
+    QTest::newRow("a description typed in the research window") << "custom_links" << kMostRead + 1;
+    QTest::newRow("symbols typed in the quotes window") << "quotes" << kMostRead + 1;
+    QTest::newRow("links of a damaged file, each opened and never closed") << "unclosed links" << 2386255;
+}
+
+// A save that the next start would refuse writes nothing and says why: pref.dat stays as
+// it was, and the next start reads what it held. One the start reads is written.
+void TestPreferences::save_a_start_would_refuse_is_not_written() {
+    QFETCH(QString, grown);
+    QFETCH(int, size);
+    CoreFixture fx;
+    if (grown == "unclosed links") {
+        // Read as links, each written back closed: more than twice the bytes.
+        QByteArray links;
+        for (int i = 1; links.size() < kMiB - 100; ++i) links += "<link" + QByteArray::number(i) + '>';
+        write_file(fx.path("pref.dat"), "<custom_links>" + links + "<\\custom_links>");
+    } else {
+        write_file(fx.path("pref.dat"), encode_cp1252(pref_text()));  // saved back byte for byte
+    }
+    fx.start();
+    QCOMPARE(pref_boxes(fx), QStringList());
+    Core& c = *fx.core;
+    const QStringList stored = preference_values(c);
+    const int added = size - int(read_file(fx.path("pref.dat")).size());
+    if (grown == "trans_type") {
+        c.trans_type += QStringList(added / 2, "T");  // ",T" each
+        if (added % 2) c.trans_type.last() = "TT";
+    }
+    if (grown == "custom_links") c.custom_links += make_tag("desc3", QString(added - 17, u'd'));
+    if (grown == "quotes") c.quotes += make_tag("quote3", QString(added - 19, u'Q'));
+    const QStringList grown_values = preference_values(c);
+    const FileStamp before = stamp_of(fx.path("pref.dat"));
+    const bool written = size <= kMostRead;
+    QCOMPARE(c.save_preferences(), written);
+    if (written) {
+        QCOMPARE(pref_boxes(fx), QStringList());
+        QCOMPARE(int(QFileInfo(fx.path("pref.dat")).size()), size);
+    } else {
+        const QString why = QString("the file would be too large (%1 bytes, at most %2)").arg(size).arg(kMostRead);
+        QCOMPARE(pref_boxes(fx), QStringList{kSaveRefused + why});
+        QCOMPARE(stamp_of(fx.path("pref.dat")), before);
+    }
+    fx.messages.boxes.clear();
+    fx.restart();
+    QCOMPARE(pref_boxes(fx), QStringList());
+    QCOMPARE(preference_values(*fx.core), written ? grown_values : stored);
 }
 
 QTEST_GUILESS_MAIN(TestPreferences)

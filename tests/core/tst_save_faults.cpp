@@ -172,6 +172,8 @@ private slots:
     void damaged_journal_is_never_applied();
     void journal_that_does_not_fit_its_files_is_never_applied_data();
     void journal_that_does_not_fit_its_files_is_never_applied();
+    void journal_with_a_malformed_segment_is_never_applied_data();
+    void journal_with_a_malformed_segment_is_never_applied();
     void oversized_journal_is_discarded_unread();
     void journal_names_only_files_of_its_folder_data();
     void journal_names_only_files_of_its_folder();
@@ -756,6 +758,52 @@ void TestSaveFaults::journal_that_does_not_fit_its_files_is_never_applied() {
     QCOMPARE(QFileInfo(fx.path("entries.dat")).size(), entries_size);
     QVERIFY(read_file(fx.path("logs.txt")).contains("Debug Data: A save cut short was undone"));
     QCOMPARE(stored_entries(*fx.core).size(), 3);
+}
+
+void TestSaveFaults::journal_with_a_malformed_segment_is_never_applied_data() {
+    QTest::addColumn<QByteArray>("segment");  // the body of the second segment; empty: none
+    QTest::addColumn<bool>("applied");
+    auto body = [](quint8 file, qint64 offset, quint32 len, const QByteArray& bytes) {
+        QByteArray b;
+        put_le(b, file);
+        put_le(b, offset);
+        put_le(b, len);
+        return b + bytes;
+    };
+    QTest::newRow("no second segment: the first is applied") << QByteArray() << true;
+    QTest::newRow("fewer bytes than its length") << body(0, 64, 16, QByteArray(8, 'Y')) << false;
+    QTest::newRow("no length") << body(0, 64, 16, {}).left(9) << false;
+    QTest::newRow("one byte") << QByteArray(1, '\0') << false;
+    QTest::newRow("a file the journal does not name") << body(2, 64, 16, QByteArray(16, 'Y')) << false;
+    QTest::newRow("a negative offset") << body(0, -16, 16, QByteArray(16, 'Y')) << false;
+    QTest::newRow("past the recorded size") << body(0, qint64(1) << 40, 16, QByteArray(16, 'Y')) << false;
+}
+
+// A journal whose first segment is sound and whose next one, framed under a good hash,
+// cannot be a save's is no save's journal: no segment of it is written, not even those
+// before the damage.
+void TestSaveFaults::journal_with_a_malformed_segment_is_never_applied() {
+    QFETCH(QByteArray, segment);
+    QFETCH(bool, applied);
+    CoreFixture fx;
+    make_folder(fx);
+    const QMap<QString, QByteArray> before = files_of(fx);
+    QByteArray journal = journal_cutting({{"entries.dat", before["entries.dat"].size()},
+                                          {"VarData.dat", before["VarData.dat"].size()}});
+    QByteArray first;
+    put_le(first, quint8(0));
+    put_le(first, qint64(0));
+    put_le(first, quint32(16));
+    journal += framed("SEG1", first + QByteArray(16, 'Z'));
+    if (!segment.isEmpty()) journal += framed("SEG1", segment);
+    write_file(fx.path("save.journal"), journal);
+    fx.messages.boxes.clear();
+    fx.restart();
+    QVERIFY(!QFile::exists(fx.path("save.journal")));
+    QVERIFY2(start_boxes(fx.messages).isEmpty(), qPrintable(fx.messages.box_texts().join("\n")));
+    QMap<QString, QByteArray> expected = before;
+    if (applied) expected["entries.dat"].replace(0, 16, QByteArray(16, 'Z'));
+    QCOMPARE(files_of(fx), expected);
 }
 
 // A journal far larger than any save writes is no save's: it goes like a torn one, without

@@ -77,7 +77,8 @@ void TestSpecialFiles::nothing_waits_on_a_special_file_data() {
         row("save.journal", kind, "edit entry", {journal_stuck});
         row("pref.dat", kind, "start",
             {kNoChecklists, "Error: Failure to read Preferences (Pref.dat file). Error: " + why +
-                                ". The default preferences are used until you save yours."});
+                                ". The default preferences are used. The file is left as it is, and preferences "
+                                "cannot be saved until it is moved away or restored from a backup."});
         row("tips.txt", kind, "tips", {"Error: Unable to read Tips.txt file. Error: " + why});
         row("tour.txt", kind, "tour", {"Warning: Can not access tour.txt, Tour cant be shown: " + why});
         row("my checklist.txt", kind, "import checklist", {"Error: Unable to read the imported checklist file. Error: " + why});

@@ -1,6 +1,7 @@
 // pref.dat (the input) loaded at the start, saved back and loaded by the next start: the
 // second start must use what the first one used. Blanks around a value are not kept by a
-// save and are not compared.
+// save and are not compared. A file the start refused, or a save that does not succeed,
+// leaves pref.dat as it was.
 #include "core/codepage.h"
 #include "fuzz_support.h"
 
@@ -28,7 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.core->set_default_custom_links();
     run.core->load_preferences();
     const QStringList first = in_use(*run.core);
-    if (!run.core->save_preferences()) return 0;
+    const bool refused = run.core->preferences_refused;
+    if (!run.core->save_preferences() || refused) {
+        QFile f(run.path(QStringLiteral("pref.dat")));
+        const QByteArray now = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        if (now != QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)))
+            fuzz::fail(QStringLiteral("pref.dat was written though %1")
+                           .arg(refused ? QStringLiteral("the start refused it") : QStringLiteral("the save failed")));
+        return 0;
+    }
     run.restart();
     run.core->set_default_custom_links();
     run.core->load_preferences();

@@ -56,13 +56,39 @@ void register_all_windows(Shell& s) {
     register_reports_windows(s);
 }
 
+// Notes on each label the text format it had when it came up. Installed after the program's
+// own filter, it sees a label first: that filter makes every label left to Qt's guess plain
+// text as it comes up, and would hide a box that never said so itself.
+class FormatAsShown : public QObject {
+public:
+    FormatAsShown() { QCoreApplication::instance()->installEventFilter(this); }
+    static Qt::TextFormat of(const QLabel* label) {
+        return Qt::TextFormat(label->property(kProperty).toInt());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish)
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                label->setProperty(kProperty, int(label->textFormat()));
+        return false;
+    }
+
+private:
+    static constexpr const char* kProperty = "qb_format_as_shown";
+};
+
 // The real message boxes, each painted as it comes up; the answers are scripted.
 class PaintedBoxes : public QtMessagePresenter {
 public:
     QStringList painted;       // every box's painted lines, joined
     QStringList texts;         // what each box was given
     QStringList guessed;       // labels of a box that left their text format to Qt
+    QStringList loose;         // boxes that did not hold their text as plain text, not to be followed
     QQueue<int> answers;       // Ok, or No for a question, when empty
+
+private:
+    FormatAsShown formats_;
 
 protected:
     int answer(QMessageBox& box) override {
@@ -72,6 +98,14 @@ protected:
         texts << box.text();
         for (QLabel* l : box.findChildren<QLabel*>())
             if (l->isVisible() && l->textFormat() == Qt::AutoText) guessed << QStringLiteral("box/") + l->objectName();
+        // The box's own settings as it is shown.
+        if (!label || FormatAsShown::of(label) != Qt::PlainText || box.textFormat() != Qt::PlainText ||
+            label->textInteractionFlags() != Qt::NoTextInteraction ||
+            box.textInteractionFlags() != Qt::NoTextInteraction)
+            loose << QStringLiteral("shown with text format %1 (plain: 0), interaction %2 (none: 0): %3")
+                         .arg(label ? int(FormatAsShown::of(label)) : -1)
+                         .arg(label ? int(label->textInteractionFlags()) : -1)
+                         .arg(box.text());
         box.hide();
         if (!answers.isEmpty()) return answers.dequeue();
         return box.standardButtons().testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
@@ -166,6 +200,8 @@ private slots:
     void shown_as_text_data();
     void shown_as_text();
     void no_label_left_to_guess();
+    void boxes_hold_their_text_as_plain_text_data();
+    void boxes_hold_their_text_as_plain_text();
 
 private:
     QString old_dir_;
@@ -479,6 +515,7 @@ void TestOutsideText::shown_as_text() {
     watchdog.release();
 
     QVERIFY2(!watchdog.rescued, "a file named in a picture tag was opened");
+    QVERIFY2(p.boxes.loose.isEmpty(), qPrintable(p.boxes.loose.join(u'\n')));
     // A long line wraps where it may; the characters are what count.
     static const QRegularExpression blanks(QStringLiteral("\\s"));
     QVERIFY2(QString(seen).remove(blanks).contains(QString(shown).remove(blanks)), qPrintable(QStringLiteral("shown: ") + seen + QStringLiteral("\nboxes: ") +
@@ -528,8 +565,33 @@ void TestOutsideText::no_label_left_to_guess() {
     QVERIFY(!p.tool_tip_of(p.title->Security_Command).isEmpty());
     walk(QStringLiteral("tool tip"));
     QVERIFY(!p.boxes.texts.isEmpty());
-    guessed << p.boxes.guessed;
+    guessed << p.boxes.guessed << p.boxes.loose;
     QVERIFY2(guessed.isEmpty(), qPrintable(guessed.join(u'\n')));
+}
+
+void TestOutsideText::boxes_hold_their_text_as_plain_text_data() {
+    QTest::addColumn<int>("style");  // -1: a message box with its OK button
+    QTest::newRow("message") << -1;
+    QTest::newRow("question") << kStyleQuestion;
+    QTest::newRow("question with a stop sign") << kStyleStop;
+    QTest::newRow("question with no icon") << 0;
+}
+
+// A message box and a question hold their text as plain text with nothing to follow, by
+// their own settings as they are shown (not only through the program's filter of labels),
+// and show the characters they were given.
+void TestOutsideText::boxes_hold_their_text_as_plain_text() {
+    QFETCH(int, style);
+    PaintedBoxes boxes;
+    const QString text = QStringLiteral("<a href=\"file:///etc/passwd\">Open</a> <b>now</b> https://example.com/");
+    if (style < 0)
+        boxes.message_box(QStringLiteral("Quorbelix"), text);
+    else
+        QCOMPARE(boxes.question_box(QStringLiteral("Quorbelix"), text, style), kAnswerNo);
+    QCOMPARE(boxes.texts, QStringList{text});
+    QVERIFY2(boxes.loose.isEmpty(), qPrintable(boxes.loose.join(u'\n')));
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
+    QCOMPARE(boxes.painted.join(QString()).remove(blanks), QString(text).remove(blanks));
 }
 
 QB_WEBENGINE_TEST_MAIN(TestOutsideText)
