@@ -94,24 +94,37 @@ int main(int argc, char** argv) {
 
     {
         qb::Core imp(dir.path(), platform);
-        const char* const units[] = {"<a>", "<Item1>x<Item2>", "<", "<<ab", "<\\Name>", "<\\a><a>"};
+        // Each unit over and over, "%1" its number; a unit of its own after a '|' comes once
+        // before them (an opening tag whose value they are).
+        const char* const units[] = {"<a>", "<Item1>x<Item2>", "<", "<<ab", "<\\Name>", "<\\a><a>",
+                                     "<k%1>x<\\k%1>", "<\\k%1>", "<k%1>", "<Name>|a", "<Date>|1", "<TotalItems>99999|a",
+                                     "\r\n"};
         const QString file = dir.filePath(QStringLiteral("import.txt"));
-        for (const char* unit : units) {
-            QByteArray bytes = "Quorbelix Checklist Export: 1.0\r\n";
-            while (bytes.size() + qsizetype(std::strlen(unit)) <= (1 << 20)) bytes += unit;
+        for (const char* spec : units) {
+            const QList<QByteArray> parts = QByteArray(spec).split('|');
+            const QByteArray unit = parts.back();
+            QByteArray bytes = "Quorbelix Checklist Export: 1.0\r\n" + (parts.size() > 1 ? parts.front() : QByteArray());
+            for (int i = 0;; ++i) {
+                const QByteArray u = QByteArray(unit).replace("%1", QByteArray::number(i));
+                if (bytes.size() + u.size() > (1 << 20)) break;
+                bytes += u;
+            }
             bytes += QByteArray((1 << 20) - bytes.size(), ' ');
             QFile f(file);
             if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return 1;
             f.close();
             std::vector<double> runs;
+            double peak = 0;
             for (int r = 0; r < 5; ++r) {
                 qb::Checklist c;
                 QElapsedTimer t;
                 t.start();
-                imp.import_checklist(c, file);
+                const double mb = qb::bench::peak_mb([&] { imp.import_checklist(c, file); });
                 runs.push_back(ms(t));
+                peak = std::max(peak, mb);
             }
-            report(qPrintable(QStringLiteral("1 MiB import of \"%1\"...").arg(QString::fromLatin1(unit))), runs);
+            report(qPrintable(QStringLiteral("1 MiB import of \"%1\"...").arg(QString::fromLatin1(spec))), runs);
+            std::printf("%-34s peak %.1f MB above the start\n", "", peak);
         }
         QFile::remove(file);
     }

@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -30,7 +29,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <malloc.h>
 #include <tuple>
 #include <vector>
 
@@ -210,27 +208,6 @@ std::vector<Hostile> hostile_feeds() {
     };
 }
 
-// Resident memory as /proc/self/status gives it, in KB.
-qint64 status_kb(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// The peak of resident memory while run runs, above what the process held before, in MB.
-double peak_mb(const std::function<void()>& run) {
-    malloc_trim(0);
-    QFile reset(QStringLiteral("/proc/self/clear_refs"));
-    const bool can_reset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
-    reset.close();
-    const qint64 before = status_kb("VmRSS");
-    run();
-    return can_reset ? (status_kb("VmHWM") - before) / 1024.0 : -1;
-}
-
 // Headlines from the one reply given; a quote for every symbol.
 class CannedHttp : public qb::HttpTransport {
 public:
@@ -269,7 +246,7 @@ FeedFigures measure_feed(const Hostile& shape, qb::News* news, CannedHttp& http,
     const auto measured = [&](const std::function<void()>& run, double& time, double& memory) {
         QElapsedTimer t;
         t.start();
-        memory = peak_mb(run);
+        memory = qb::bench::peak_mb(run);
         time = runs > 1 ? time_runs(runs, run).first : ms(t);
     };
     measured(read, f.read_ms, f.read_mb);
