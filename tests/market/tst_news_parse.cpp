@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QtTest>
+#include <malloc.h>
 
 using namespace qb;
 using namespace qb::test;
@@ -560,6 +561,8 @@ void TestNewsParse::reading_takes_little_memory() {
     const QByteArray body = reply_of(4 << 20, head, [&](int i) { return QByteArray(unit).replace("%1", QByteArray::number(i)); }, tail);
     const QString feed = decode_feed(body);
     NewsParseState st;
+    // Free memory that earlier tests left resident would hide what this one takes.
+    malloc_trim(0);
     PeakGrowth memory;
     QVERIFY(parse_news(st, feed, "IBM"));
     const qint64 grown = memory.kb() * 1024;
