@@ -127,6 +127,54 @@ int main(int argc, char** argv) {
             std::printf("%-34s peak %.1f MB above the start\n", "", peak);
         }
         QFile::remove(file);
+
+        // tips.txt and tour.txt, the other texts read beside the program, at their 1 MiB cap.
+        const struct {
+            const char* file;
+            const char* head;
+            const char* unit;
+        } texts[] = {
+            {"tips.txt", "", "\n"},
+            {"tips.txt", "", "\r"},
+            {"tips.txt", "", "a\r\n"},
+            {"tips.txt", "", "<Context> summary screen\r\n"},
+            {"tips.txt", "", "<Con"},
+            {"tips.txt", "", "a"},
+            {"tour.txt", "", "<Title1>"},
+            {"tour.txt", "", "<Title"},
+            {"tour.txt", "", "<"},
+            {"tour.txt", "<Des11>", "a"},
+        };
+        for (const auto& t : texts) {
+            QByteArray bytes = t.head;
+            while (bytes.size() + qsizetype(std::strlen(t.unit)) <= (1 << 20)) bytes += t.unit;
+            const QString path = imp.data_path(QString::fromLatin1(t.file));
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return 1;
+            f.close();
+            std::vector<double> runs;
+            double peak = 0;
+            for (int r = 0; r < 5; ++r) {
+                QElapsedTimer timer;
+                timer.start();
+                peak = std::max(peak, qb::bench::peak_mb([&] {
+                    if (QByteArray(t.file) == "tips.txt") {
+                        imp.load_tips();
+                    } else {
+                        int16_t count = qb::kTourSlides;
+                        QStringList titles, descriptions;
+                        imp.load_tour_text(count, titles, descriptions);
+                    }
+                }));
+                runs.push_back(ms(timer));
+            }
+            const QString what = QStringLiteral("1 MiB %1 of %2\"%3\"...")
+                                     .arg(QString::fromLatin1(t.file), QString::fromLatin1(t.head),
+                                          QString::fromLatin1(t.unit).replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")));
+            report(qPrintable(what), runs);
+            std::printf("%-34s peak %.1f MB above the start\n", "", peak);
+            QFile::remove(path);
+        }
     }
 
     auto program = qb::Main(platform, dir.path(), [](qb::Shell& s) {
