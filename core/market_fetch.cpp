@@ -173,6 +173,7 @@ QString read_utf8_or_windows(QByteArrayView body) {
     // Straight into the text, a sequence or a byte at a time: no UTF-16 text is longer than
     // its UTF-8 bytes, nor a code page character than its byte. A byte order mark just after
     // a byte that is not UTF-8 is dropped, as at the start.
+    text = QString();  // the first reading goes before the second is made
     text = QString(size, Qt::Uninitialized);
     QChar* out = text.data();
     bool after_bad_byte = true;
