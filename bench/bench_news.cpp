@@ -175,6 +175,7 @@ std::vector<Hostile> hostile_feeds() {
         {"escaped blocks", {}, desc("&lt;p&gt;")},
         {"tags", {}, desc("<b>")},
         {"lone signs", {}, desc("&lt;")},
+        {"lone signs as written", {}, desc("< ")},
         {"comments never closed", {}, desc("&lt;!--")},
         {"tag openings", {}, desc("&lt;a ")},
         {"white space", {}, desc(" \r\n\t")},

@@ -156,7 +156,7 @@ void TestNewsParse::entities() {
 }
 
 // Every named reference of HTML 4 gives its character, in a headline and in a description,
-// whichever table Qt's HTML reader has. (Generated from Python's html.entities.name2codepoint.)
+// whichever table decodes them. (Generated from Python's html.entities.name2codepoint.)
 void TestNewsParse::html4_named_references() {
     static const struct {
         const char* name;
