@@ -52,6 +52,10 @@ QString long_item(int n) {
 }
 
 void report(const char* what, std::vector<double> v) {
+    if (v.empty()) {  // a list short enough never refills its rows
+        std::printf("%-34s n=0\n", what);
+        return;
+    }
     std::sort(v.begin(), v.end());
     std::printf("%-34s n=%zu  min %.2f ms  median %.2f ms  max %.2f ms\n", what, v.size(), v.front(), v[v.size() / 2],
                 v.back());
@@ -123,7 +127,8 @@ int main(int argc, char** argv) {
                 runs.push_back(ms(t));
                 peak = std::max(peak, mb);
             }
-            report(qPrintable(QStringLiteral("1 MiB import of \"%1\"...").arg(QString::fromLatin1(spec))), runs);
+            const QString shown = QString::fromLatin1(spec).replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+            report(qPrintable(QStringLiteral("1 MiB import of \"%1\"...").arg(shown)), runs);
             std::printf("%-34s peak %.1f MB above the start\n", "", peak);
         }
         QFile::remove(file);
