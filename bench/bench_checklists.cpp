@@ -52,6 +52,10 @@ QString long_item(int n) {
 }
 
 void report(const char* what, std::vector<double> v) {
+    if (v.empty()) {  // a list short enough never refills its rows
+        std::printf("%-34s n=0\n", what);
+        return;
+    }
     std::sort(v.begin(), v.end());
     std::printf("%-34s n=%zu  min %.2f ms  median %.2f ms  max %.2f ms\n", what, v.size(), v.front(), v[v.size() / 2],
                 v.back());
@@ -94,26 +98,88 @@ int main(int argc, char** argv) {
 
     {
         qb::Core imp(dir.path(), platform);
-        const char* const units[] = {"<a>", "<Item1>x<Item2>", "<", "<<ab", "<\\Name>", "<\\a><a>"};
+        // Each unit over and over, "%1" its number; a unit of its own after a '|' comes once
+        // before them (an opening tag whose value they are).
+        const char* const units[] = {"<a>", "<Item1>x<Item2>", "<", "<<ab", "<\\Name>", "<\\a><a>",
+                                     "<k%1>x<\\k%1>", "<\\k%1>", "<k%1>", "<Name>|a", "<Date>|1", "<TotalItems>99999|a",
+                                     "\r\n"};
         const QString file = dir.filePath(QStringLiteral("import.txt"));
-        for (const char* unit : units) {
-            QByteArray bytes = "Quorbelix Checklist Export: 1.0\r\n";
-            while (bytes.size() + qsizetype(std::strlen(unit)) <= (1 << 20)) bytes += unit;
+        for (const char* spec : units) {
+            const QList<QByteArray> parts = QByteArray(spec).split('|');
+            const QByteArray unit = parts.back();
+            QByteArray bytes = "Quorbelix Checklist Export: 1.0\r\n" + (parts.size() > 1 ? parts.front() : QByteArray());
+            for (int i = 0;; ++i) {
+                const QByteArray u = QByteArray(unit).replace("%1", QByteArray::number(i));
+                if (bytes.size() + u.size() > (1 << 20)) break;
+                bytes += u;
+            }
             bytes += QByteArray((1 << 20) - bytes.size(), ' ');
             QFile f(file);
             if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return 1;
             f.close();
             std::vector<double> runs;
+            double peak = 0;
             for (int r = 0; r < 5; ++r) {
                 qb::Checklist c;
                 QElapsedTimer t;
                 t.start();
-                imp.import_checklist(c, file);
+                const double mb = qb::bench::peak_mb([&] { imp.import_checklist(c, file); });
                 runs.push_back(ms(t));
+                peak = std::max(peak, mb);
             }
-            report(qPrintable(QStringLiteral("1 MiB import of \"%1\"...").arg(QString::fromLatin1(unit))), runs);
+            const QString shown = QString::fromLatin1(spec).replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+            report(qPrintable(QStringLiteral("1 MiB import of \"%1\"...").arg(shown)), runs);
+            std::printf("%-34s peak %.1f MB above the start\n", "", peak);
         }
         QFile::remove(file);
+
+        // tips.txt and tour.txt, the other texts read beside the program, at their 1 MiB cap.
+        const struct {
+            const char* file;
+            const char* head;
+            const char* unit;
+        } texts[] = {
+            {"tips.txt", "", "\n"},
+            {"tips.txt", "", "\r"},
+            {"tips.txt", "", "a\r\n"},
+            {"tips.txt", "", "<Context> summary screen\r\n"},
+            {"tips.txt", "", "<Con"},
+            {"tips.txt", "", "a"},
+            {"tour.txt", "", "<Title1>"},
+            {"tour.txt", "", "<Title"},
+            {"tour.txt", "", "<"},
+            {"tour.txt", "<Des11>", "a"},
+        };
+        for (const auto& t : texts) {
+            QByteArray bytes = t.head;
+            while (bytes.size() + qsizetype(std::strlen(t.unit)) <= (1 << 20)) bytes += t.unit;
+            const QString path = imp.data_path(QString::fromLatin1(t.file));
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return 1;
+            f.close();
+            std::vector<double> runs;
+            double peak = 0;
+            for (int r = 0; r < 5; ++r) {
+                QElapsedTimer timer;
+                timer.start();
+                peak = std::max(peak, qb::bench::peak_mb([&] {
+                    if (QByteArray(t.file) == "tips.txt") {
+                        imp.load_tips();
+                    } else {
+                        int16_t count = qb::kTourSlides;
+                        QStringList titles, descriptions;
+                        imp.load_tour_text(count, titles, descriptions);
+                    }
+                }));
+                runs.push_back(ms(timer));
+            }
+            const QString what = QStringLiteral("1 MiB %1 of %2\"%3\"...")
+                                     .arg(QString::fromLatin1(t.file), QString::fromLatin1(t.head),
+                                          QString::fromLatin1(t.unit).replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")));
+            report(qPrintable(what), runs);
+            std::printf("%-34s peak %.1f MB above the start\n", "", peak);
+            QFile::remove(path);
+        }
     }
 
     auto program = qb::Main(platform, dir.path(), [](qb::Shell& s) {

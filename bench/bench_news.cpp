@@ -1,10 +1,18 @@
 // Headline feeds and the quotes window: parse_news of a 50-item feed and of 5 MB feeds,
-// and one refresh of ten quotes against a server on 127.0.0.1, less the reply time.
-// Runs offscreen: QT_QPA_PLATFORM=offscreen bench_news
+// and one refresh of ten quotes against a server on 127.0.0.1, less the reply time; then
+// replies of hostile shapes at the transport's 10 MiB limit, each read as the window gets
+// it (decode_feed and parse_news), and fetched by the News window from a canned transport
+// (the fetch, the rows filled and the window painted once): median time and the peak of
+// resident memory above what the process held before.
+// Runs offscreen: QT_QPA_PLATFORM=offscreen bench_news [feeds | feed NAME | read NAME]
+//   feeds: the hostile replies only; feed NAME: that reply once, read and in the window;
+//   read NAME: that reply read once (for /usr/bin/time -v).
 #include "bench/bench_support.h"
 #include "core/core.h"
 #include "core/text_helpers.h"
+#include "core/market_fetch.h"
 #include "market/market_windows.h"
+#include "market/news.h"
 #include "market/news_parse.h"
 #include "market/quotes.h"
 #include "platform/qt_platform.h"
@@ -19,6 +27,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -91,11 +100,204 @@ public:
     QUrl last;
 };
 
+
+// ---- replies of hostile shapes ----
+
+// The transport's limit: a longer reply is refused before it is read.
+constexpr qsizetype kReplyLimit = 10 * 1024 * 1024;
+
+struct Hostile {
+    const char* name;
+    QByteArray content_type;
+    std::function<QByteArray()> body;
+};
+
+// head, then unit over and over (or units(i) for the i-th), then tail: at most the limit.
+QByteArray filled(const QByteArray& head, const std::function<QByteArray(qsizetype)>& unit, const QByteArray& tail,
+                  qsizetype limit = kReplyLimit) {
+    QByteArray b = head;
+    b.reserve(limit);
+    for (qsizetype i = 0;; ++i) {
+        const QByteArray u = unit(i);
+        if (b.size() + u.size() + tail.size() > limit) break;
+        b += u;
+    }
+    return b + tail;
+}
+QByteArray repeated(const QByteArray& head, const QByteArray& unit, const QByteArray& tail) {
+    return filled(head, [&](qsizetype) { return unit; }, tail);
+}
+
+const QByteArray kRss = "<?xml version=\"1.0\"?>\r\n<rss><channel>\r\n";
+const QByteArray kEnd = "</channel></rss>\r\n";
+const QByteArray kTitleEnd = "</title></item>" + kEnd;
+const QByteArray kDescHead = kRss + "<item><title>T</title><link>http://x.example/</link><description>";
+const QByteArray kDescEnd = "</description><pubDate>Thu, 18 Aug 2005 16:30:00 GMT</pubDate></item>" + kEnd;
+
+QByteArray names_once(qsizetype i, const char* prefix = "&q", const char* suffix = ";") {
+    return prefix + QByteArray::number(i) + suffix;
+}
+
+std::vector<Hostile> hostile_feeds() {
+    const auto desc = [](const QByteArray& unit) { return [unit] { return repeated(kDescHead, unit, kDescEnd); }; };
+    const auto title = [](const QByteArray& unit) {
+        return [unit] { return repeated(kRss + "<item><title>", unit, kTitleEnd); };
+    };
+    return {
+        // Made-up names, each once.
+        {"names once, description", {}, [] { return filled(kDescHead, [](qsizetype i) { return names_once(i); }, kDescEnd); }},
+        {"names once, title", {}, [] { return filled(kRss + "<item><title>", [](qsizetype i) { return names_once(i); }, kTitleEnd); }},
+        {"names once, link", {}, [] {
+             return filled(kRss + "<item><title>T</title><link>", [](qsizetype i) { return names_once(i); }, "</link></item>" + kEnd);
+         }},
+        {"names once, escaped", {}, [] { return filled(kDescHead, [](qsizetype i) { return names_once(i, "&amp;q"); }, kDescEnd); }},
+        {"names once, in CDATA", {}, [] {
+             return filled(kDescHead + "<![CDATA[", [](qsizetype i) { return names_once(i); }, "]]>" + kDescEnd);
+         }},
+        {"names once, many items", {}, [] {
+             return filled(kRss, [](qsizetype i) { return "<item><title>&q" + QByteArray::number(i) + ";</title></item>"; }, kEnd);
+         }},
+        {"known names, description", {}, desc("&eacute;&nbsp;&rsquo;&hellip;")},
+        {"known names, title", {}, title("&eacute;&nbsp;&rsquo;&hellip;")},
+        {"XML's five, description", {}, desc("&amp;&lt;&gt;&quot;&apos;")},
+        {"numeric references", {}, desc("&#x1F4C8;&#146;&#8217;&#39;")},
+        {"numbers too large", {}, desc("&#99999999999999999999;")},
+        {"one number of 10 MB", {}, [] { return repeated(kDescHead + "&#", "9", ";" + kDescEnd); }},
+        {"long names", {}, desc("&abcdefghijklmnopqrstuvwxyzabcde;")},
+        {"one name of 10 MB", {}, [] { return repeated(kDescHead + "&", "a", ";" + kDescEnd); }},
+        {"ampersands alone", {}, desc("&")},
+        {"ampersands alone, title", {}, title("&")},
+        {"names without semicolons", {}, desc("&eacute ")},
+        {"CDATA sections", {}, desc("<![CDATA[a]]>")},
+        {"CDATA sections, title", {}, title("<![CDATA[a]]>")},
+        {"CDATA openings", {}, desc("<![CDATA[")},
+        {"escaped tags", {}, desc("&lt;b&gt;")},
+        {"escaped blocks", {}, desc("&lt;p&gt;")},
+        {"tags", {}, desc("<b>")},
+        {"lone signs", {}, desc("&lt;")},
+        {"lone signs as written", {}, desc("< ")},
+        {"comments never closed", {}, desc("&lt;!--")},
+        {"tag openings", {}, desc("&lt;a ")},
+        {"white space", {}, desc(" \r\n\t")},
+        {"C1 controls", {}, desc("\xC2\x85")},
+        {"C1 controls, title", {}, title("\xC2\x92")},
+        {"tiny items", {}, [] { return repeated(kRss, "<item></item>", kEnd); }},
+        {"tiny items with parts", {}, [] {
+             return repeated(kRss, "<item><title></title><link>l</link><description>d</description>"
+                                   "<pubDate>Thu, 18 Aug 2005 16:30:00 GMT</pubDate></item>", kEnd);
+         }},
+        {"items never closed", {}, [] { return repeated(kRss, "<item><title>Cut</title>", kEnd); }},
+        {"item-like tags", {}, [] { return repeated(kRss, "<itemx>", kEnd); }},
+        {"item tags with blanks", {}, [] { return repeated(kRss, "<item a<item b>", kEnd); }},
+        {"title openings", {}, [] { return repeated(kRss + "<item>", "<title>", "</item>" + kEnd); }},
+        {"date of many words", {}, [] {
+             return repeated(kRss + "<item><title>T</title><pubDate>", "a ", "</pubDate></item>" + kEnd);
+         }},
+        {"date of many commas", {}, [] {
+             return repeated(kRss + "<item><title>T</title><pubDate>", ",", "</pubDate></item>" + kEnd);
+         }},
+        {"bytes that are not UTF-8", {}, desc("\x80")},
+        {"bytes that are not UTF-8, mixed", {}, desc("a\xE9")},
+        {"Windows code page by name", "text/xml; charset=windows-1252", desc("\x92")},
+        {"Shift_JIS by name", "text/xml; charset=Shift_JIS", desc("\x82\xa0")},
+        {"GB18030 by name", "text/xml; charset=GB18030", desc("\x81\x30\x81\x30")},
+        {"UTF-16 by its first bytes", {}, [] {
+             const QString text =
+                 QString::fromLatin1(filled(kDescHead, [](qsizetype) { return QByteArray("&q;"); }, kDescEnd, kReplyLimit / 2));
+             return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+         }},
+    };
+}
+
+// Headlines from the one reply given; a quote for every symbol.
+class CannedHttp : public qb::HttpTransport {
+public:
+    std::optional<QByteArray> get(const QUrl& url) override {
+        if (url.path().startsWith(QStringLiteral("/rss"))) return body;
+        return QByteArray("\"IBM\",84.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n");
+    }
+    std::optional<QByteArray> get_with_type(const QUrl& url, QByteArray& type) override {
+        type = content_type;
+        return get(url);
+    }
+    QByteArray body, content_type;
+};
+
+struct FeedFigures {
+    double read_ms = -1, read_mb = -1, window_ms = -1, window_mb = -1;
+    int items = 0;
+};
+
+// The reply read as the window reads it; then, unless read_only, fetched, shown and
+// painted by the window. Times are medians of runs; one run also measures the memory.
+FeedFigures measure_feed(const Hostile& shape, qb::News* news, CannedHttp& http, int runs, bool read_only) {
+    FeedFigures f;
+    http.body = shape.body();
+    http.content_type = shape.content_type;
+    const auto read = [&] {
+        qb::NewsParseState state;
+        qb::parse_news(state, qb::decode_feed(http.body, http.content_type), "IBM");
+        f.items = state.news_record.item_count;
+    };
+    const auto in_window = [&] {
+        news->Symbol->setText(QStringLiteral("IBM"));
+        news->getnews->click();
+        news->grab();
+    };
+    const auto measured = [&](const std::function<void()>& run, double& time, double& memory) {
+        QElapsedTimer t;
+        t.start();
+        memory = qb::bench::peak_mb(run);
+        time = runs > 1 ? time_runs(runs, run).first : ms(t);
+    };
+    measured(read, f.read_ms, f.read_mb);
+    if (!read_only) measured(in_window, f.window_ms, f.window_mb);
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+
+    if (!mode.isEmpty()) {
+        const bool one = mode == u"feed" || mode == u"read";
+        if (mode != u"feeds" && !one) return std::fprintf(stderr, "usage: bench_news [feeds | feed NAME | read NAME]\n"), 2;
+        QTemporaryDir dir;
+        qb::bench::FixedClock clock;
+        qb::bench::QuietPresenter quiet;
+        CannedHttp http;
+        qb::Platform platform;
+        platform.clock = &clock;
+        platform.messages = &quiet;
+        platform.http = &http;
+        qb::Core core(dir.path(), platform);
+        core.init_blank_entry();
+        qb::Shell shell(core);
+        qb::register_market_windows(shell);
+        auto* news = shell.window_as<qb::News>(QStringLiteral("News"));
+        news->show();
+        bool found = false;
+        std::printf("%-34s %9s %8s %6s %10s %9s\n", "reply (10 MiB at most)", "read ms", "read MB", "items", "window ms",
+                    "window MB");
+        for (const Hostile& shape : hostile_feeds()) {
+            if (one && only != QLatin1String(shape.name)) continue;
+            found = true;
+            const FeedFigures f = measure_feed(shape, news, http, one ? 1 : 3, mode == u"read");
+            std::printf("%-34s %9.1f %8.1f %6d %10.1f %9.1f\n", shape.name, f.read_ms, f.read_mb, f.items, f.window_ms,
+                        f.window_mb);
+            std::fflush(stdout);
+        }
+        if (!found) {
+            std::fprintf(stderr, "no reply of that name; the names are:\n");
+            for (const Hostile& shape : hostile_feeds()) std::fprintf(stderr, "  %s\n", shape.name);
+            return 2;
+        }
+        return 0;
+    }
 
     qb::NewsParseState state;
     const QString fifty = feed(50, 300);

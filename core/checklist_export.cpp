@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QLocale>
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -37,55 +38,89 @@ std::optional<int16_t> to_int16(const QString& text) {
 
 } // namespace
 
-// One pass: each '<' is looked at once, and the closing tags are indexed up front, so a
-// file of unclosed tags takes linear time rather than a search of the rest per tag.
-QHash<QString, QString> read_tagged_items(const QString& text) {
-    const qsizetype n = text.size();
-    // next_lt[k]/next_gt[k]: the first '<' / '>' at or after k (n when none).
-    std::vector<qsizetype> next_lt(size_t(n) + 1, n), next_gt(size_t(n) + 1, n);
-    for (qsizetype k = n - 1; k >= 0; --k) {
-        next_lt[size_t(k)] = text[k] == u'<' ? k : next_lt[size_t(k) + 1];
-        next_gt[size_t(k)] = text[k] == u'>' ? k : next_gt[size_t(k) + 1];
-    }
-    // Where each closing tag "<\key>" starts, in text order.
-    QHash<QStringView, std::vector<qsizetype>> closes;
-    for (qsizetype p = next_lt[0]; p < n; p = next_lt[size_t(p) + 1]) {
-        if (p + 1 >= n || text[p + 1] != u'\\') continue;
-        const qsizetype gt = next_gt[size_t(p) + 2];
-        if (gt >= n || next_lt[size_t(p) + 1] < gt) continue;
-        closes[QStringView(text).mid(p + 2, gt - p - 2)].push_back(p);
+namespace {
+
+// The first place of a character at or after a place, for places asked in order: each
+// search starts where the last one ended, so a text is searched once whatever is asked.
+class NextOf {
+public:
+    NextOf(QStringView text, QChar c) : text_(text), c_(c) {}
+    qsizetype at(qsizetype from) {
+        if (from > found_) {
+            found_ = text_.indexOf(c_, from);
+            if (found_ < 0) found_ = text_.size();
+        }
+        return found_;
     }
 
+private:
+    QStringView text_;
+    QChar c_;
+    qsizetype found_ = -1;
+};
+
+// A closing tag "<\key>": where it starts and the length of its key.
+struct Close {
+    quint32 at, key_size;
+};
+
+} // namespace
+
+// One pass over the closing tags, which are then sorted by key and place, and one over the
+// opening tags at the top level: each '<' is looked at once, and a file of unclosed tags
+// takes linear time rather than a search of the rest per tag. Besides the text, the
+// closing tags take eight bytes each and the keys asked for their values.
+QHash<QString, QString> read_tagged_items(const QString& text, const QStringList& keys) {
     QHash<QString, QString> items;
-    QSet<QStringView> taken;  // the first of equal items counts
-    qsizetype i = next_lt[0];
+    const qsizetype n = text.size();
+    if (n >= qsizetype(std::numeric_limits<quint32>::max())) return items;  // no file is that large
+    const QStringView t(text);
+    const auto key_of = [&](const Close& c) { return t.mid(c.at + 2, c.key_size); };
+    std::vector<Close> closes;
+    {
+        NextOf lt(t, u'<'), gt(t, u'>');
+        for (qsizetype p = lt.at(0); p < n; p = lt.at(p + 1)) {
+            if (p + 1 >= n || t[p + 1] != u'\\') continue;
+            const qsizetype end = gt.at(p + 2);
+            if (end >= n || lt.at(p + 1) < end) continue;
+            closes.push_back({quint32(p), quint32(end - p - 2)});
+        }
+    }
+    std::sort(closes.begin(), closes.end(), [&](const Close& a, const Close& b) {
+        const int c = key_of(a).compare(key_of(b));
+        return c != 0 ? c < 0 : a.at < b.at;
+    });
+    // The first closing tag of key at or after from; -1 when none.
+    const auto close_after = [&](QStringView key, qsizetype from) -> qsizetype {
+        const auto it = std::lower_bound(closes.begin(), closes.end(), std::pair{key, from}, [&](const Close& c, const auto& k) {
+            const int cmp = key_of(c).compare(k.first);
+            return cmp != 0 ? cmp < 0 : qsizetype(c.at) < k.second;
+        });
+        return it != closes.end() && key_of(*it) == key ? qsizetype(it->at) : -1;
+    };
+
+    NextOf lt(t, u'<'), gt(t, u'>');
+    qsizetype i = lt.at(0);
     while (i < n) {
-        const qsizetype gt = next_gt[size_t(i) + 1];
-        if (gt >= n) break;
-        const QStringView key = QStringView(text).mid(i + 1, gt - i - 1);
+        const qsizetype end_of_open = gt.at(i + 1);
+        if (end_of_open >= n) break;
+        const QStringView key = t.mid(i + 1, end_of_open - i - 1);
         // A stray closing tag, an empty key, or a lone '<' before the next tag.
-        if (key.isEmpty() || key.startsWith(u'\\') || next_lt[size_t(i) + 1] < gt) {
-            i = next_lt[size_t(i) + 1];
+        if (key.isEmpty() || key.startsWith(u'\\') || lt.at(i + 1) < end_of_open) {
+            i = lt.at(i + 1);
             continue;
         }
-        const auto found = closes.constFind(key);
-        qsizetype end = -1;
-        if (found != closes.constEnd()) {
-            const auto& at = found.value();
-            const auto it = std::lower_bound(at.begin(), at.end(), gt + 1);
-            if (it != at.end()) end = *it;
-        }
+        const qsizetype end = close_after(key, end_of_open + 1);
         if (end < 0) {  // an opening tag that is never closed
-            i = next_lt[size_t(i) + 1];
+            i = lt.at(i + 1);
             continue;
         }
-        if (!taken.contains(key)) {
-            taken.insert(key);
-            items.insert(key.toString(), text.mid(gt + 1, end - gt - 1));
-        }
+        // The first of equal items counts.
+        if (keys.contains(key) && !items.contains(key.toString()))
+            items.insert(key.toString(), text.mid(end_of_open + 1, end - end_of_open - 1));
         const qsizetype after = end + key.size() + 3;
         if (after >= n) break;
-        i = next_lt[size_t(after)];
+        i = lt.at(after);
     }
     return items;
 }
@@ -156,6 +191,7 @@ bool Core::import_checklist(Checklist& record, const QString& path) {
         }
     }
     const QString text = decode_cp1252(bytes);
+    bytes = QByteArray();
     if (!text.startsWith(QStringLiteral("Quorbelix"))) {
         show_message(msg_error, QStringLiteral("File not formated correctly (first line is incorrect)"));
         return false;
@@ -163,7 +199,11 @@ bool Core::import_checklist(Checklist& record, const QString& path) {
 
     // Items are read only at the top level, so a value that quotes another tag cannot
     // stand in for it.
-    const QHash<QString, QString> items = read_tagged_items(text);
+    QStringList keys{QStringLiteral("Name"),      QStringLiteral("Author"),     QStringLiteral("BookRef"),
+                     QStringLiteral("Copyright"), QStringLiteral("Date"),       QStringLiteral("TotalItems"),
+                     QStringLiteral("Version"),   QStringLiteral("WebSite"),    QStringLiteral("WhyUse")};
+    for (int n = 1; n <= kItemsPerChecklist; ++n) keys << QStringLiteral("Item") + QString::number(n);
+    const QHash<QString, QString> items = read_tagged_items(text, keys);
     auto tag = [&](const QString& key) { return items.value(key); };
 
     // Filled into a copy: a refused file leaves the caller's record as it was.

@@ -24,16 +24,15 @@ const QHash<char16_t, char>& reverse_table() {
 
 } // namespace
 
+QChar decode_cp1252(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    return b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] ? QChar(kHigh[b - 0x80]) : QChar(b);
+}
+
 QString decode_cp1252(const char* data, qsizetype size) {
     QString out(size, Qt::Uninitialized);
     QChar* d = out.data();
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(data[i]);
-        if (b >= 0x80 && b <= 0x9F && kHigh[b - 0x80])
-            d[i] = QChar(kHigh[b - 0x80]);
-        else
-            d[i] = QChar(b);
-    }
+    for (qsizetype i = 0; i < size; ++i) d[i] = decode_cp1252(data[i]);
     return out;
 }
 

@@ -7,6 +7,8 @@ namespace qb {
 
 QString decode_cp1252(const char* data, qsizetype size);
 inline QString decode_cp1252(const QByteArray& b) { return decode_cp1252(b.constData(), b.size()); }
+// One byte's character.
+QChar decode_cp1252(char byte);
 // Characters the code page cannot hold become '?'.
 QByteArray encode_cp1252(const QString& text);
 

@@ -170,20 +170,36 @@ QString read_utf8_or_windows(QByteArrayView body) {
             return 0;
         return n;
     };
-    text.clear();
-    text.reserve(size);
-    qsizetype run = 0, i = 0;
-    while (i < size) {
+    // Straight into the text, a sequence or a byte at a time: no UTF-16 text is longer than
+    // its UTF-8 bytes, nor a code page character than its byte. A byte order mark just after
+    // a byte that is not UTF-8 is dropped, as at the start.
+    text = QString();  // the first reading goes before the second is made
+    text = QString(size, Qt::Uninitialized);
+    QChar* out = text.data();
+    bool after_bad_byte = true;
+    for (qsizetype i = 0; i < size;) {
         const int n = sequence_at(i);
-        if (n > 0) {
-            i += n;
+        if (n == 0) {
+            *out++ = decode_cp1252(body[i++]);
+            after_bad_byte = true;
             continue;
         }
-        text += QString::fromUtf8(body.sliced(run, i - run));
-        text += decode_cp1252(body.data() + i, 1);
-        run = ++i;
+        char32_t code = n == 1 ? p[i] : p[i] & (0x7F >> n);
+        for (int k = 1; k < n; ++k) code = code << 6 | (p[i + k] & 0x3F);
+        i += n;
+        if (after_bad_byte && code == 0xFEFF) {
+            after_bad_byte = false;
+            continue;
+        }
+        after_bad_byte = false;
+        if (QChar::requiresSurrogates(code)) {
+            *out++ = QChar(QChar::highSurrogate(code));
+            *out++ = QChar(QChar::lowSurrogate(code));
+        } else {
+            *out++ = QChar(char16_t(code));
+        }
     }
-    text += QString::fromUtf8(body.sliced(run));
+    text.truncate(out - text.constData());
     return text;
 }
 

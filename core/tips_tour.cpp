@@ -82,11 +82,13 @@ void Core::load_tips() {
     int tips_read = 0;
     QString section;
     // Lines may end in CR LF, LF or a lone CR; only blanks are trimmed, as the file's own
-    // editor leaves them.
-    QString normalised = *text;
-    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normalised.replace(u'\r', u'\n');
-    for (QStringView line : QStringView(normalised).split(u'\n')) {
+    // editor leaves them. Each line is read where it stands: a list of a million empty
+    // lines would take sixteen times the file.
+    const QStringView all(*text);
+    for (qsizetype from = 0, end = 0; from <= all.size(); from = end + (all.mid(end, 2) == u"\r\n" ? 2 : 1)) {
+        end = from;
+        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n') ++end;
+        const QStringView line = all.mid(from, end - from);
         if (line.contains(u"<Con") || line.contains(u"<con")) {
             section = trim_blanks(line.mid(std::min<qsizetype>(kSectionMarkerLength, line.size())).toString());
             tips_section_index(section, int16_t(n));

@@ -1,5 +1,7 @@
 #include "market/headline_box.h"
 
+#include "market/news_layout.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -59,7 +61,7 @@ void HeadlineBox::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
     const qreal ascent = QFontMetricsF(font()).ascent();
-    for (const Line& l : layout_lines(text(), font(), area.width(), kMaxLines))
+    for (const Line& l : layout_lines(text().left(news_layout::kShownCharacters), font(), area.width(), kMaxLines))
         painter.drawText(QPointF(area.left(), area.top() + l.y + ascent), l.text.trimmed());
 }
 

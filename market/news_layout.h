@@ -27,6 +27,10 @@ constexpr int kScrollLeft = 8520;
 constexpr int kScrollTop = 1560;
 constexpr int kScrollWidth = 255;
 constexpr int kScrollHeight = 5820;
+// A row shows five lines of its headline and of its description at most, and five lines of
+// the box hold far fewer characters than this. Only this many are laid out: laying out the
+// megabytes of a feed's one long word, which never show, would hold the window for minutes.
+constexpr int kShownCharacters = 20000;
 
 // A symbol label's width by the length of its caption.
 int label_width(int characters);

@@ -38,7 +38,7 @@ struct NewsParseState {
 // ignored; "" when either is missing or nothing lies between them.
 QString xml_find_text_from_tag(const QString& tag, const QString& text, qsizetype start);
 // Replaces the few entities the feeds use, in the order that makes "&amp;lt;" a "<".
-QString replace_news_entities(const QString& text);
+QString replace_news_entities(QStringView text);
 // The text of every <![CDATA[ ... ]]> section in place of the section.
 QString unwrap_cdata(const QString& text);
 // Markup as the words it shows: tags and comments removed, then the character references

@@ -71,18 +71,20 @@ void News::update_screen() {
         QPushButton* save = save_button[size_t(r)];
         title->setText(item.title);
         title->setProperty("qb_tag", item.link);
-        desc->setPlainText(item.description);
+        const QString description = item.description.left(kShownCharacters);
+        desc->setPlainText(description);
         save->setProperty("qb_tag", QString::number(i));
         paint_save_button(r, item.saved != 0);
 
-        const int lines = std::min(count_text_lines(item.description, desc_line_width, desc_font.family(), desc_font.bold()),
+        const int lines = std::min(count_text_lines(description, desc_line_width, desc_font.family(), desc_font.bold()),
                                    kMaxDescriptionLines);
         const int h = lines * kLineTwips;
         // A long headline wraps: its box grows by the lines it takes, as the box itself
         // breaks the text, five at most.
         const int one_line_px = title_metrics.height();
         const int text_px = std::min(
-            title_metrics.boundingRect(QRect(0, 0, title->width(), 1 << 20), Qt::TextWordWrap, item.title).height(),
+            title_metrics.boundingRect(QRect(0, 0, title->width(), 1 << 20), Qt::TextWordWrap, item.title.left(kShownCharacters))
+                .height(),
             HeadlineBox::kMaxLines * one_line_px);
         const int title_h = kTitleHeight + std::max(0, px_to_twips(text_px - one_line_px));
         if (top + title_h - kTitleHeight + h > rows_bottom) break;

@@ -3,10 +3,12 @@
 #include "core/ole_date.h"
 #include "support/fakes.h"
 #include "support/growth.h"
+#include "support/process_memory.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QtTest>
+#include <malloc.h>
 
 using namespace qb;
 using namespace qb::test;
@@ -41,6 +43,17 @@ void start_quietly(CoreFixture& fx) {
 
 QString tag(const QString& key, const QString& value) { return "<" + key + ">" + value + "<\\" + key + ">\r\n"; }
 
+// An export file of size bytes: the header, then unit over and over ("%1" its number), then blanks.
+QByteArray file_of_units(const QByteArray& unit, qsizetype size) {
+    QByteArray bytes = "Quorbelix Checklist Export: 1.0\r\n";
+    for (int i = 0;; ++i) {
+        const QByteArray u = QByteArray(unit).replace("%1", QByteArray::number(i));
+        if (bytes.size() + u.size() > size) break;
+        bytes += u;
+    }
+    return bytes + QByteArray(size - bytes.size(), ' ');
+}
+
 } // namespace
 
 class TestChecklistExport : public QObject {
@@ -64,6 +77,8 @@ private slots:
     void export_failure_is_reported();
     void import_takes_linear_time_data();
     void import_takes_linear_time();
+    void import_takes_little_memory_data() { import_takes_linear_time_data(); }
+    void import_takes_little_memory();
     void date_of_many_blanks_takes_linear_time_data();
     void date_of_many_blanks_takes_linear_time();
 };
@@ -313,6 +328,8 @@ void TestChecklistExport::import_takes_linear_time_data() {
     QTest::newRow("brackets, one far close") << QByteArray("<<ab");
     QTest::newRow("stray closing tags") << QByteArray("<\\Name>");
     QTest::newRow("closes before opens") << QByteArray("<\\a><a>");
+    QTest::newRow("items of distinct keys") << QByteArray("<k%1>x<\\k%1>");
+    QTest::newRow("closing tags of distinct keys") << QByteArray("<\\k%1>");
 }
 
 // Whatever tags a file holds, 32 times the bytes take about 32 times as long to import; a
@@ -322,19 +339,35 @@ void TestChecklistExport::import_takes_linear_time() {
     QFETCH(QByteArray, unit);
     CoreFixture fx;
     fx.start();
-    auto make = [&](const QString& name, qsizetype size) {
-        QByteArray bytes = "Quorbelix Checklist Export: 1.0\r\n";
-        while (bytes.size() + unit.size() <= size) bytes += unit;
-        bytes += QByteArray(size - bytes.size(), ' ');
-        write_file(fx.path(name), bytes);
-    };
-    make("small.txt", 1 << 15);
-    make("large.txt", 1 << 20);  // the largest file that is read
+    write_file(fx.path("small.txt"), file_of_units(unit, 1 << 15));
+    write_file(fx.path("large.txt"), file_of_units(unit, 1 << 20));  // the largest file that is read
     const Growth g = measure_growth([&](bool large) {
         Checklist c;
         fx.core->import_checklist(c, fx.path(large ? "large.txt" : "small.txt"));
     });
     QVERIFY2(g.ratio() < 256, qPrintable(g.text()));
+}
+
+// Whatever tags a file holds, its import takes a few times its size beside it: an index of
+// every character took sixteen times its size, and one list per distinct key far more.
+void TestChecklistExport::import_takes_little_memory() {
+    QFETCH(QByteArray, unit);
+    CoreFixture fx;
+    fx.start();
+    const QByteArray file = file_of_units(unit, 1 << 20);
+    write_file(fx.path("large.txt"), file);
+    Checklist c;
+    // Free memory that earlier tests left resident would hide what this one takes.
+    malloc_trim(0);
+    PeakGrowth memory;
+    fx.core->import_checklist(c, fx.path("large.txt"));
+    const qint64 grown = memory.kb() * 1024;
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps freed blocks in quarantine and adds its shadow memory.
+    QVERIFY2(grown < 8 * file.size(), qPrintable(QString::number(grown)));
+#else
+    Q_UNUSED(grown);
+#endif
 }
 
 void TestChecklistExport::date_of_many_blanks_takes_linear_time_data() {

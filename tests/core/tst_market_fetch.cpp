@@ -3,6 +3,7 @@
 #include "core/market_fetch.h"
 #include "core/service_hosts.h"
 #include "support/fakes.h"
+#include "support/growth.h"
 
 #include <QStringEncoder>
 #include <QUrlQuery>
@@ -47,6 +48,8 @@ private slots:
     void feed_encodings();
     void invalid_utf8_data();
     void invalid_utf8();
+    void invalid_utf8_costs_what_the_code_page_costs_data();
+    void invalid_utf8_costs_what_the_code_page_costs();
     void through_current_core();
     void parse_data();
     void parse();
@@ -379,6 +382,24 @@ void TestMarketFetch::invalid_utf8_data() {
 }
 
 void TestMarketFetch::invalid_utf8() { feed_decoding(); }
+
+// A megabyte of bytes that are not UTF-8, in a feed read as UTF-8, is read in about the
+// time the same bytes take as the Windows code page, and as the same text: every byte on
+// its own cost two small strings.
+void TestMarketFetch::invalid_utf8_costs_what_the_code_page_costs_data() {
+    QTest::addColumn<QByteArray>("unit");
+    QTest::newRow("every byte") << QByteArray("\x92");
+    QTest::newRow("every other byte") << QByteArray("a\xe9");
+}
+
+void TestMarketFetch::invalid_utf8_costs_what_the_code_page_costs() {
+    QFETCH(QByteArray, unit);
+    const QByteArray body = "<t>" + unit.repeated((1 << 20) / unit.size()) + "</t>";
+    const QByteArray windows = "text/xml; charset=windows-1252";
+    QCOMPARE(decode_feed(body), decode_feed(body, windows));
+    const Growth g = measure_growth([&](bool as_utf8) { decode_feed(body, as_utf8 ? QByteArray() : windows); });
+    QVERIFY2(g.ratio() < 20, qPrintable(g.text()));
+}
 
 void TestMarketFetch::feed_decoding() {
     QFETCH(QByteArray, body);

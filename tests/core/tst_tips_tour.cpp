@@ -1,7 +1,9 @@
 // tips.txt and tour.txt: the readers, the shipped files, and files that cannot serve.
 #include "support/fakes.h"
+#include "support/process_memory.h"
 
 #include <QtTest>
+#include <malloc.h>
 
 using namespace qb;
 using namespace qb::test;
@@ -32,6 +34,8 @@ private slots:
     void tips_bad_files();
     void tour_reading_data();
     void tour_reading();
+    void files_at_their_cap_take_little_memory_data();
+    void files_at_their_cap_take_little_memory();
 };
 
 void TestTipsTour::shipped_tips_cover_every_context() {
@@ -217,6 +221,43 @@ void TestTipsTour::tour_reading() {
         QCOMPARE(titles, QStringList(12, "before"));
         QCOMPARE(texts, QStringList(12, "before"));
     }
+}
+
+// A file at the 1 MiB cap is read in a few times its size, whatever its lines: tips.txt of
+// a million empty lines took a list of them, sixteen times the file.
+void TestTipsTour::files_at_their_cap_take_little_memory_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::newRow("tips of empty lines") << "tips.txt" << QByteArray("\n");
+    QTest::newRow("tips of lone line ends") << "tips.txt" << QByteArray("\r");
+    QTest::newRow("tips of one letter") << "tips.txt" << QByteArray("a\r\n");
+    QTest::newRow("tips of sections") << "tips.txt" << QByteArray("<Context> summary screen\r\n");
+    QTest::newRow("tour of openings") << "tour.txt" << QByteArray("<Title1>");
+}
+
+void TestTipsTour::files_at_their_cap_take_little_memory() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, unit);
+    CoreFixture fx;
+    const QByteArray bytes = unit.repeated((1 << 20) / unit.size());
+    write_file(fx.path(file), bytes);
+    // Free memory that earlier tests left resident would hide what this one takes.
+    malloc_trim(0);
+    PeakGrowth memory;
+    if (file == u"tips.txt") {
+        fx.core->load_tips();
+    } else {
+        int16_t count = kTourSlides;
+        QStringList titles, texts;
+        QVERIFY(fx.core->load_tour_text(count, titles, texts));
+    }
+    const qint64 grown = memory.kb() * 1024;
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps freed blocks in quarantine and adds its shadow memory.
+    QVERIFY2(grown < 8 * bytes.size(), qPrintable(QString::number(grown)));
+#else
+    Q_UNUSED(grown);
+#endif
 }
 
 QTEST_MAIN(TestTipsTour)

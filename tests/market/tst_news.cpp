@@ -3,6 +3,7 @@
 #include "core/ole_date.h"
 #include "market/news.h"
 #include "market_loopback.h"
+#include "support/growth.h"
 #include "support/painted_text.h"
 #include "support/webengine_test_main.h"
 #include "platform/window_helpers.h"
@@ -141,6 +142,9 @@ private slots:
     void feed_encoding_as_served();
     void headline_cut_at_its_fifth_line_data();
     void headline_cut_at_its_fifth_line();
+    void long_words_take_the_time_of_their_reading_data();
+    void long_words_take_the_time_of_their_reading();
+    void megabyte_texts_show_as_their_beginning();
     void failed_fetches_data();
     void failed_fetches();
     void opening_articles();
@@ -430,6 +434,74 @@ void TestNews::headline_cut_at_its_fifth_line() {
     // What shows is the headline's beginning, word for word.
     shown.chop(1);
     QVERIFY2(headline.startsWith(shown.trimmed()), qPrintable(shown));
+}
+
+// A headline or a description of one long word, such as a feed's made-up names left as
+// written: the window takes about the time of reading the feed, since the rows lay out no
+// more than they can show. Laying out the whole word took time by the square of its length
+// (a megabyte, minutes).
+void TestNews::long_words_take_the_time_of_their_reading_data() {
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<int>("large");
+    QTest::newRow("description") << "description" << (1 << 18);
+    QTest::newRow("headline") << "title" << (1 << 20);
+}
+
+void TestNews::long_words_take_the_time_of_their_reading() {
+    QFETCH(QString, part);
+    QFETCH(int, large);
+    NewsFixture f;
+    f.current("IBM", "");
+    QVERIFY(f.open());
+    const auto feed_of_word = [&](int size) {
+        QString word;
+        for (int i = 0; word.size() < size; ++i) word += QStringLiteral("&q%1;").arg(i);
+        const QString other = part == u"title" ? QStringLiteral("description") : QStringLiteral("title");
+        return QStringLiteral("<rss><item><%1>%2</%1><%3>T</%3></item></rss>").arg(part, word, other).toUtf8();
+    };
+    const QByteArray small_feed = feed_of_word(1 << 14), large_feed = feed_of_word(large);
+    const Growth g = measure_growth(
+        [&](bool is_large) {
+            f.feeds["IBM"] = is_large ? large_feed : small_feed;
+            QTest::mouseClick(f.news->getnews, Qt::LeftButton);
+            f.news->grab();
+        },
+        3);
+    QCOMPARE(f.shown_titles().size(), 1);
+    QVERIFY(f.news->desc_textbox[0]->isVisible());
+    // Reading the large feed costs a few times what the window's own work costs; laying out
+    // its word took as long as sixteen times the length of the small word, and longer.
+    QVERIFY2(g.ratio() < 16, qPrintable(g.text()));
+}
+
+// A headline and a description of a megabyte show as their beginnings do: the same lines in
+// boxes as high. The headline box keeps the whole headline for a saved article.
+void TestNews::megabyte_texts_show_as_their_beginning() {
+    NewsFixture f;
+    f.current("IBM", "");
+    QVERIFY(f.open());
+    QString text;
+    for (int i = 0; text.size() < (1 << 20); ++i) text += QStringLiteral("word%1 and ").arg(i);
+    struct Shown {
+        QStringList title, description;
+        int title_height, description_height;
+    };
+    const auto show = [&](const QString& t) {
+        f.feeds["IBM"] = ("<rss><item><title>" + t + "</title><description>" + t + "</description></item></rss>").toUtf8();
+        QTest::mouseClick(f.news->getnews, Qt::LeftButton);
+        return Shown{painted_lines(f.news->title_box[0]), painted_lines(f.news->desc_textbox[0]->viewport()),
+                     f.news->title_box[0]->height(), f.news->desc_textbox[0]->height()};
+    };
+    const Shown whole = show(text);
+    QCOMPARE(f.news->title_box[0]->text(), text);
+    QCOMPARE(f.news->news_record.items[0].description, "() " + text.trimmed());
+    const Shown beginning = show(text.left(2000));
+    QCOMPARE(whole.title, beginning.title);
+    QCOMPARE(whole.description, beginning.description);
+    QCOMPARE(whole.title_height, beginning.title_height);
+    QCOMPARE(whole.description_height, beginning.description_height);
+    QCOMPARE(whole.title.size(), 5);
+    QCOMPARE(whole.description_height, twips_to_px(975));
 }
 
 void TestNews::failed_fetches_data() {

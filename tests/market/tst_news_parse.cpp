@@ -3,9 +3,12 @@
 #include "core/market_fetch.h"
 #include "market/news_parse.h"
 #include "support/fakes.h"
+#include "support/growth.h"
+#include "support/process_memory.h"
 
 #include <QFile>
 #include <QtTest>
+#include <malloc.h>
 
 using namespace qb;
 using namespace qb::test;
@@ -22,6 +25,18 @@ QString fetched(const QByteArray& body) {
     FakeHttp http;
     http.replies.enqueue(body);
     return get_stock_news(&http, QStringLiteral("IBM"));
+}
+
+// A reply of about size bytes: head, then unit(i) for i = 0, 1, ... as long as it fits, then tail.
+QByteArray reply_of(qsizetype size, const QByteArray& head, const std::function<QByteArray(int)>& unit,
+                    const QByteArray& tail) {
+    QByteArray b = head;
+    for (int i = 0;; ++i) {
+        const QByteArray u = unit(i);
+        if (b.size() + u.size() + tail.size() > size) break;
+        b += u;
+    }
+    return b + tail;
 }
 
 QString feed_of(int items, const QString& title_tag = QStringLiteral("title")) {
@@ -59,6 +74,10 @@ private slots:
     void items_with_attributes();
     void no_items();
     void five_megabytes();
+    void hostile_replies_cost_what_plain_text_costs_data();
+    void hostile_replies_cost_what_plain_text_costs();
+    void reading_takes_little_memory_data();
+    void reading_takes_little_memory();
 };
 
 void TestNewsParse::tag_search_data() {
@@ -111,6 +130,11 @@ void TestNewsParse::entities_data() {
         << "Caf&eacute;&nbsp;&rsquo;s &hellip; &euro;5 &Eacute;&copy;&frac12;&mdash;&laquo;&raquo;"
         << QString::fromUtf8("Café\u00a0’s … €5 É©½—«»") << QString::fromUtf8("Café ’s … €5 É©½—«»");
     both("a named reference escaped for the feed", "Caf&amp;eacute;", QString::fromUtf8("Café"));
+    both("the one name beyond HTML 4's that Qt's reader knows", "100&percnt;", "100%");
+    both("names of later HTML stay", "&hyphen; &check; &starf; &NewLine; &Tab;", "&hyphen; &check; &starf; &NewLine; &Tab;");
+    // Qt's letter case folds the long s to 's'; a reference's name is of ASCII letters only.
+    QTest::newRow("the long s") << QString::fromUtf8("&apo\u017F; &AMP;apo\u017F;") << QString::fromUtf8("' &apo\u017F;")
+                                << QString::fromUtf8("&apo\u017F; &apo\u017F;");
     both("names not known, in the wrong case, too long or without their semicolon stay",
          "&bogus; &EACUTE; &eacute &amp AT&T &aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa; &;",
          "&bogus; &EACUTE; &eacute &amp AT&T &aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa; &;");
@@ -132,7 +156,7 @@ void TestNewsParse::entities() {
 }
 
 // Every named reference of HTML 4 gives its character, in a headline and in a description,
-// whichever table Qt's HTML reader has. (Generated from Python's html.entities.name2codepoint.)
+// whichever table decodes them. (Generated from Python's html.entities.name2codepoint.)
 void TestNewsParse::html4_named_references() {
     static const struct {
         const char* name;
@@ -466,6 +490,91 @@ void TestNewsParse::five_megabytes() {
     QVERIFY(parse_news(st, unclosed, "IBM"));
     QCOMPARE(st.news_record.item_count, int16_t(1));
     QCOMPARE(st.news_record.items[0].title, "");
+}
+
+// Replies a hostile or broken service may send, of every part of a feed. Each is read,
+// as the News window reads it, in about the time of plain words of its size: a byte of
+// one costs what a byte of text costs, whatever it holds. Made-up names were each handed
+// to Qt's HTML reader, at a hundred times the cost and more.
+void TestNewsParse::hostile_replies_cost_what_plain_text_costs_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("unit");  // "%1" is the unit's number
+    QTest::addColumn<QByteArray>("tail");
+    const QByteArray item = "<rss><item><title>T</title><link>http://x.example/</link><description>";
+    const QByteArray end = "</description><pubDate>Thu, 18 Aug 2005 16:30:00 GMT</pubDate></item></rss>";
+    QTest::newRow("made-up names, each once, in a description") << item << QByteArray("&q%1;") << end;
+    QTest::newRow("made-up names in a title") << QByteArray("<item><title>") << QByteArray("&q%1;")
+                                              << QByteArray("</title></item>");
+    QTest::newRow("made-up names in a link") << QByteArray("<item><title>T</title><link>") << QByteArray("&q%1;")
+                                             << QByteArray("</link></item>");
+    QTest::newRow("made-up names escaped for the feed") << item << QByteArray("&amp;q%1;") << end;
+    QTest::newRow("HTML's names") << item << QByteArray("&eacute;&nbsp;&rsquo;") << end;
+    QTest::newRow("XML's five in a title") << QByteArray("<item><title>") << QByteArray("&amp;&lt;&gt;&quot;&apos;")
+                                           << QByteArray("</title></item>");
+    QTest::newRow("escaped paragraphs") << item << QByteArray("&lt;p&gt;") << end;
+    QTest::newRow("empty items") << QByteArray("<rss>") << QByteArray("<item></item>") << QByteArray("</rss>");
+    QTest::newRow("a date of many words") << QByteArray("<item><title>T</title><pubDate>") << QByteArray("a ")
+                                          << QByteArray("</pubDate></item>");
+    QTest::newRow("bytes that are not UTF-8") << item << QByteArray("\x80") << end;
+}
+
+void TestNewsParse::hostile_replies_cost_what_plain_text_costs() {
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, unit);
+    QFETCH(QByteArray, tail);
+    constexpr qsizetype kSize = 1 << 20;
+    const QByteArray hostile = reply_of(kSize, head, [&](int i) { return QByteArray(unit).replace("%1", QByteArray::number(i)); }, tail);
+    const QByteArray plain = reply_of(kSize, "<rss><item><title>T</title><description>",
+                                      [](int) { return QByteArray("Shares rose as the market cheered. "); },
+                                      "</description></item></rss>");
+    QVERIFY(hostile.size() > kSize - 64 && plain.size() > kSize - 64);
+    const Growth g = measure_growth(
+        [&](bool is_hostile) {
+            NewsParseState st;
+            QVERIFY(parse_news(st, decode_feed(is_hostile ? hostile : plain), "IBM"));
+        },
+        3);
+    QVERIFY2(g.ratio() < 5, qPrintable(g.text()));
+}
+
+// A reply is read in memory of a few times its size beside the feed's text: a
+// description of made-up names was held several times over, and each name was kept; a
+// date of many words was split into a list of them.
+void TestNewsParse::reading_takes_little_memory_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("unit");  // "%1" is the unit's number
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<int>("shown_from");  // where the feed's text begins in the description
+    QTest::newRow("made-up names in a description") << QByteArray("<item><title>T</title><description>")
+                                                    << QByteArray("&q%1;") << QByteArray("</description></item>") << 3;
+    QTest::newRow("made-up names in a title") << QByteArray("<item><title>") << QByteArray("&q%1;")
+                                              << QByteArray("</title></item>") << -1;
+    QTest::newRow("a date of many words") << QByteArray("<item><title>T</title><pubDate>") << QByteArray("a ")
+                                          << QByteArray("</pubDate></item>") << -1;
+}
+
+void TestNewsParse::reading_takes_little_memory() {
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, unit);
+    QFETCH(QByteArray, tail);
+    QFETCH(int, shown_from);
+    const QByteArray body = reply_of(4 << 20, head, [&](int i) { return QByteArray(unit).replace("%1", QByteArray::number(i)); }, tail);
+    const QString feed = decode_feed(body);
+    NewsParseState st;
+    // Free memory that earlier tests left resident would hide what this one takes.
+    malloc_trim(0);
+    PeakGrowth memory;
+    QVERIFY(parse_news(st, feed, "IBM"));
+    const qint64 grown = memory.kb() * 1024;
+    // The names stay as written.
+    if (shown_from >= 0)
+        QCOMPARE(st.news_record.items[0].description.mid(shown_from), feed.mid(head.size(), feed.size() - head.size() - tail.size()));
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps freed blocks in quarantine and adds its shadow memory.
+    QVERIFY2(grown < 3 * feed.size() * qsizetype(sizeof(QChar)), qPrintable(QString::number(grown)));
+#else
+    Q_UNUSED(grown);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestNewsParse)
