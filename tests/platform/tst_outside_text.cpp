@@ -202,6 +202,8 @@ private slots:
     void no_label_left_to_guess();
     void boxes_hold_their_text_as_plain_text_data();
     void boxes_hold_their_text_as_plain_text();
+    void long_texts_show_their_beginning_data();
+    void long_texts_show_their_beginning();
 
 private:
     QString old_dir_;
@@ -592,6 +594,28 @@ void TestOutsideText::boxes_hold_their_text_as_plain_text() {
     QVERIFY2(boxes.loose.isEmpty(), qPrintable(boxes.loose.join(u'\n')));
     static const QRegularExpression blanks(QStringLiteral("\\s"));
     QCOMPARE(boxes.painted.join(QString()).remove(blanks), QString(text).remove(blanks));
+}
+
+void TestOutsideText::long_texts_show_their_beginning_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString line = QStringLiteral("line\n");
+    QTest::newRow("a reply's 10 MB word") << QString(10'000'000, u'q') << QString(3000, u'q') + QChar(0x2026);
+    QTest::newRow("a million lines") << line.repeated(1'000'000) << line.repeated(49) + QStringLiteral("line") + QChar(0x2026);
+    QTest::newRow("50 lines stand whole") << line.repeated(49) + QStringLiteral("end")
+                                          << line.repeated(49) + QStringLiteral("end");
+    QTest::newRow("3000 characters stand whole") << QString(3000, u'w') << QString(3000, u'w');
+}
+
+// A box shows no more than a person reads in one: laid out whole, a reply of megabytes in
+// a box held the window for seconds.
+void TestOutsideText::long_texts_show_their_beginning() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    PaintedBoxes boxes;
+    boxes.message_box(QStringLiteral("Quorbelix"), text);
+    QCOMPARE(boxes.question_box(QStringLiteral("Quorbelix"), text, kStyleQuestion), kAnswerNo);
+    QCOMPARE(boxes.texts, QStringList({shown, shown}));
 }
 
 QB_WEBENGINE_TEST_MAIN(TestOutsideText)
