@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <QWindow>
 
 namespace qb {
 namespace {
@@ -77,6 +80,21 @@ PanePage* PanePage::of_kind(QWebEngineView* view, bool from_disk) {
     return page;
 }
 
-void PanePage::show(QWebEngineView* view, const QUrl& url) { of_kind(view, is_from_disk(url))->setUrl(url); }
+void PanePage::show(QWebEngineView* view, const QUrl& url) {
+    PanePage* page = of_kind(view, is_from_disk(url));
+    // The first page asked for in a window makes the pane draw through Qt Quick, and Qt
+    // replaces the window's native window there and then, dropping the keys it has already
+    // taken from the window system for the old one. Asked for while Ctrl+W or a click is
+    // handled, that would lose the keys typed right behind them: the page is asked for once
+    // those have reached the field.
+    const QWindow* native = view->window()->windowHandle();
+    if (native && native->surfaceType() == QSurface::RasterSurface) {
+        QTimer::singleShot(0, page, [page, view = QPointer<QWebEngineView>(view), url] {
+            if (view && view->page() == page) page->setUrl(url);
+        });
+        return;
+    }
+    page->setUrl(url);
+}
 
 } // namespace qb

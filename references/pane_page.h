@@ -20,7 +20,8 @@ public:
     // place (the one it replaces goes once its events are done).
     static PanePage* of_kind(QWebEngineView* view, bool from_disk);
     static bool is_from_disk(const QUrl& url) { return url.isLocalFile(); }
-    // Shows url in the view, on a page of its kind.
+    // Shows url in the view, on a page of its kind; the first page of a window is asked for
+    // once the event being handled is done.
     static void show(QWebEngineView* view, const QUrl& url);
 
 protected:
