@@ -90,7 +90,9 @@ MDIMain::MDIMain(QWidget* parent) : QMainWindow(parent) {
     qApp->installEventFilter(this);
 }
 
-MDIMain::~MDIMain() { qApp->removeEventFilter(this); }
+MDIMain::~MDIMain() {
+    if (qApp) qApp->removeEventFilter(this);
+}
 
 int MDIMain::height_twips() const { return px_to_twips(frameGeometry().height()); }
 int MDIMain::width_twips() const { return px_to_twips(frameGeometry().width()); }
