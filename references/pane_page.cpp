@@ -4,10 +4,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <QWindow>
 
 namespace qb {
 namespace {
@@ -137,16 +140,28 @@ PanePage* PanePage::of_kind(QWebEngineView* view, bool from_disk) {
     return page;
 }
 
-void PanePage::show(QWebEngineView* view, const QUrl& url) {
-    PanePage* page = of_kind(view, is_from_disk(url));
-    page->guard_->read_documents = true;
-    page->setUrl(url);
+void PanePage::load(QWebEngineView* view, const QUrl& url, bool read) {
+    const auto go = [this, url, read] {
+        guard_->read_documents = read;
+        setUrl(url);
+    };
+    // The first page asked for in a window makes the pane draw through Qt Quick, and Qt
+    // replaces the window's native window there and then, dropping the keys it has already
+    // taken from the window system for the old one. Asked for while Ctrl+W or a click is
+    // handled, that would lose the keys typed right behind them: the page is asked for once
+    // those have reached the field.
+    const QWindow* native = view->window()->windowHandle();
+    if (native && native->surfaceType() == QSurface::RasterSurface) {
+        QTimer::singleShot(0, this, [this, view = QPointer<QWebEngineView>(view), go] {
+            if (view && view->page() == this) go();
+        });
+        return;
+    }
+    go();
 }
 
-void PanePage::show_unread(QWebEngineView* view, const QUrl& url) {
-    PanePage* page = of_kind(view, true);
-    page->guard_->read_documents = false;
-    page->setUrl(url);
-}
+void PanePage::show(QWebEngineView* view, const QUrl& url) { of_kind(view, is_from_disk(url))->load(view, url, true); }
+
+void PanePage::show_unread(QWebEngineView* view, const QUrl& url) { of_kind(view, true)->load(view, url, false); }
 
 } // namespace qb

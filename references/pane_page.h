@@ -24,7 +24,8 @@ public:
     // place (the one it replaces goes once its events are done).
     static PanePage* of_kind(QWebEngineView* view, bool from_disk);
     static bool is_from_disk(const QUrl& url) { return url.isLocalFile(); }
-    // Shows url in the view, on a page of its kind.
+    // Shows url in the view, on a page of its kind; the first page of a window is asked for
+    // once the event being handled is done.
     static void show(QWebEngineView* view, const QUrl& url);
     // Shows a local file that may not be read as the engine shows an address it was kept
     // from: nothing of the file is read, and nothing of the page shown before stays. It
@@ -44,6 +45,8 @@ private:
     // The user's click led to an address the pane does not show: the program's rule is
     // told once the engine has its answer.
     void not_shown(const QUrl& url);
+    // Loads url in view, read or shown unread.
+    void load(QWebEngineView* view, const QUrl& url, bool read);
 
     bool from_disk_;
     LocalFileGuard* guard_;

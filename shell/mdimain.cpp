@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -35,6 +36,14 @@ const ToolbarButton kToolbar[8] = {
     {"Up", "UP One Item", "up"},
     {"Down", "DOWN One Item", "down"},
 };
+
+// The keys a text box needs to edit its text: it keeps them even where a menu had one.
+bool edits_text(const QKeyEvent* key) {
+    for (QKeySequence::StandardKey k : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+                                        QKeySequence::Redo, QKeySequence::SelectAll, QKeySequence::Delete})
+        if (key->matches(k)) return true;
+    return false;
+}
 
 } // namespace
 
@@ -78,6 +87,11 @@ MDIMain::MDIMain(QWidget* parent) : QMainWindow(parent) {
     build_toolbar();
     resize_frame_twips(kDesignWidth, kDesignHeight);
     MDIForm_Load();
+    qApp->installEventFilter(this);
+}
+
+MDIMain::~MDIMain() {
+    if (qApp) qApp->removeEventFilter(this);
 }
 
 int MDIMain::height_twips() const { return px_to_twips(frameGeometry().height()); }
@@ -121,6 +135,26 @@ bool MDIMain::event(QEvent* event) {
     default: break;
     }
     return result;
+}
+
+// A menu's key works wherever the focus is. Before a key goes to the shortcuts, the focused
+// widget may claim it for itself; a text box on X11 claims Ctrl+E (end of line, which End
+// does as well), and File › Export Checklist would never run from a list row. So a key of
+// the menus is not offered to the widget, unless it edits text.
+bool MDIMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride) return QMainWindow::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (edits_text(key)) return false;
+    const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    const QList<QAction*> items = actions();
+    for (const QAction* a : items)
+        if (a->isEnabled() && a->shortcuts().contains(pressed)) {
+            // Unclaimed, the key runs the item; where a modal window stops that, the widget
+            // gets it as an ordinary key.
+            event->ignore();
+            return true;
+        }
+    return false;
 }
 
 // The first browser pane draws through Qt Quick, and Qt gives the frame a new native

@@ -23,6 +23,7 @@ public:
     static constexpr int kDesignWidth = 11900;
 
     explicit MDIMain(QWidget* parent = nullptr);
+    ~MDIMain() override;
 
     // Public size values, in twips; MDI_height_original stays 0 until the load handler ran.
     int16_t MDI_height_original = 0;
@@ -68,6 +69,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Sees every key before a shortcut is looked for, in any of the program's windows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

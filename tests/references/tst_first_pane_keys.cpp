@@ -68,20 +68,25 @@ void TestFirstPaneKeys::keys_typed_as_the_first_pane_opens_data() {
     QTest::addColumn<int>("after_ms");
     QTest::addColumn<int>("stall_ms");
     QTest::addColumn<bool>("tips");  // the tips window open beside the frame, as after a start
+    // Keys typed with Ctrl+W while the program is busy: Qt takes them from the window system
+    // in one go with Ctrl+W, and they wait behind it while it opens the editor.
+    QTest::addColumn<int>("keys_with_ctrl_w");
     // The first pane of the process also starts the browser engine; the frames of the
     // later rows are new too and get their new native window with their first pane.
-    QTest::newRow("right after") << 30 << 0 << false;
-    QTest::newRow("a little later") << 150 << 0 << false;
-    QTest::newRow("program busy as the window goes") << 30 << 700 << false;
+    QTest::newRow("right after") << 30 << 0 << false << 0;
+    QTest::newRow("a little later") << 150 << 0 << false << 0;
+    QTest::newRow("program busy as the window goes") << 30 << 700 << false << 0;
+    QTest::newRow("program busy as Ctrl+W comes") << 0 << 0 << false << 10;
     // The small windows get new native windows too, and are mapped again first.
-    QTest::newRow("tips open, right after") << 30 << 0 << true;
-    QTest::newRow("tips open, program busy as the window goes") << 30 << 700 << true;
+    QTest::newRow("tips open, right after") << 30 << 0 << true << 0;
+    QTest::newRow("tips open, program busy as the window goes") << 30 << 700 << true << 0;
 }
 
 void TestFirstPaneKeys::keys_typed_as_the_first_pane_opens() {
     QFETCH(int, after_ms);
     QFETCH(int, stall_ms);
     QFETCH(bool, tips);
+    QFETCH(int, keys_with_ctrl_w);
     ReferencesFixture f;
     if (tips) {
         QWidget* t = f.shell->tips();
@@ -97,10 +102,16 @@ void TestFirstPaneKeys::keys_typed_as_the_first_pane_opens() {
     for (int i = 0; typed.size() < 400; ++i) typed += QString::number(i) + u' ';
     WindowChanges changes(f.mdi, stall_ms);
     // Ctrl+W opens the web page editor; the shell tells when the typing ended.
+    QStringList ctrl_w{"key", "ctrl+w", "sleep", QString::number(after_ms / 1000.0)};
+    if (keys_with_ctrl_w > 0) {
+        // Waiting for xdotool, the program handles nothing.
+        QVERIFY(run_xdotool(ctrl_w + QStringList{"type", "--delay", "25", typed.left(keys_with_ctrl_w)}));
+        ctrl_w.clear();
+    }
     QProcess keys;
     keys.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    keys.start(QStringLiteral("sh"), {"-c", "\"$0\" \"$@\" && date +%s%3N", tool("xdotool"), "key", "ctrl+w", "sleep",
-                                      QString::number(after_ms / 1000.0), "type", "--delay", "25", typed});
+    keys.start(QStringLiteral("sh"), QStringList{"-c", "\"$0\" \"$@\" && date +%s%3N", tool("xdotool")} + ctrl_w +
+                                         QStringList{"type", "--delay", "25", typed.mid(keys_with_ctrl_w)});
     QVERIFY(QTest::qWaitFor([&] { return keys.state() == QProcess::NotRunning; }, 60000));
     QCOMPARE(keys.exitCode(), 0);
     const qint64 typing_ended = keys.readAllStandardOutput().trimmed().toLongLong();

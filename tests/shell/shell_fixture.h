@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace qb::test {
 
@@ -52,13 +53,15 @@ struct ShellFixture {
         }
         write_file(path("tips.txt"), text.toLatin1());
     }
-    bool start() {
+    // real_windows: registers some of the other folders' real windows over the doubles.
+    bool start(const std::function<void(Shell&)>& real_windows = {}) {
         // The shell's own tests run on doubles of every window the other folders bring.
-        program = Main(platform(), dir.path(), [](Shell& s) {
+        program = Main(platform(), dir.path(), [&real_windows](Shell& s) {
             register_stand_in_screens(s);
             register_stand_in_windows(s);
             register_checklist_doubles(s);
             register_reference_editor_doubles(s);
+            if (real_windows) real_windows(s);
         });
         startup_messages = messages.box_texts();
         messages.boxes.clear();

@@ -1,15 +1,27 @@
-// The menu tree and the toolbar against their tables, the toolbar's routing by screen, and
-// the menu handlers with logic of their own, driven through the fake dialogs and shell.
+// The menu tree and the toolbar against their tables, the toolbar's routing by screen, the
+// menu handlers with logic of their own, driven through the fake dialogs and shell, and the
+// menus' keys pressed in the text boxes.
+// The text boxes' own keys come from the platform: the run named _x11 has an X display of
+// its own (QB_TEST_X_DISPLAY), where a text box claims X11's keys, Ctrl+E among them.
 #include "shell_fixture.h"
 
+#include "checklists/checklists_windows.h"
+#include "checklists/showchecklists.h"
+#include "journal/addentry.h"
+#include "journal/title.h"
 #include "shell/tips.h"
 #include "shell/user_update.h"
+#include "support/x_display.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QUrlQuery>
 
@@ -40,10 +52,38 @@ private slots:
     void windows_from_the_tools_menu();
     void about_box_and_wait_window();
     void about_box_and_wait_window_over_the_frame();
+    void menu_keys_in_text_boxes_data();
+    void menu_keys_in_text_boxes();
+    void text_boxes_keep_their_editing_keys_data();
+    void text_boxes_keep_their_editing_keys();
 
 private:
+    // Starts again with the real list and editors, whose text boxes the user types in.
+    bool start_with_real_screens();
+    // Puts the focus in a text box of the kind named, in an active window.
+    QWidget* focus_text_box(const QString& kind);
+
     std::unique_ptr<ShellFixture> f;
 };
+
+namespace {
+
+// Every item of the menus that has a key.
+const char* const kMenuKeys[][2] = {
+    {"mnuImportChecklist", "Ctrl+I"}, {"mnuExportChecklist", "Ctrl+E"}, {"mnuNewBuy", "Ctrl+B"},
+    {"mnuNewSell", "Ctrl+L"},         {"mnuNewOther", "Ctrl+O"},        {"mnuNewFile", "Ctrl+F"},
+    {"mnuNewWeb", "Ctrl+W"},          {"mnuCallNotes", "Ctrl+N"},       {"mnuNewChecklist", "Ctrl+H"},
+    {"mnuSummary", "F3"},             {"mnuDetailed", "F4"},            {"mnuStockOfMonth", "F5"},
+    {"mnuChecklists", "F6"},          {"mnuWeb", "F7"},                 {"mnuChart", "F8"},
+    {"mnuNews", "F9"},                {"mnuReport", "Ctrl+R"},          {"mnuQuotes", "F11"},
+    {"mnuContent", "F1"},             {"mnuTips", "F2"},
+};
+
+// Where the focus stands: a row of a list, the transaction editor's name box (completing) and
+// notes box, and the tips window's topic line and tip text.
+const char* const kTextBoxes[] = {"list row", "line", "lines", "tips line", "tips text"};
+
+} // namespace
 
 void TestMenus::init() {
     f = std::make_unique<ShellFixture>();
@@ -459,5 +499,115 @@ void TestMenus::about_box_and_wait_window_over_the_frame() {
     QVERIFY(centred_over_frame(wait));
 }
 
-QTEST_MAIN(TestMenus)
+bool TestMenus::start_with_real_screens() {
+    f = std::make_unique<ShellFixture>();
+    f->write_prefs();
+    return f->start([](Shell& s) {
+        register_journal_windows(s);
+        register_checklists_windows(s);
+    });
+}
+
+QWidget* TestMenus::focus_text_box(const QString& kind) {
+    QWidget* box = nullptr;
+    if (kind == "list row") {
+        f->click_button(3);
+        box = dynamic_cast<ShowChecklists&>(*f->s().window("ShowChecklists")).Title_textbox[0];
+    } else if (kind == "line" || kind == "lines") {
+        f->click_button(5);
+        auto& editor = dynamic_cast<AddEntry&>(*f->s().window("AddEntry"));
+        box = kind == "line" ? static_cast<QWidget*>(editor.security_name_textbox) : editor.Other_info_textbox;
+    } else {
+        f->trigger("mnuTips");
+        Tips* tips = f->s().tips();
+        box = kind == "tips line" ? static_cast<QWidget*>(tips->Context_textbox) : tips->tips_textbox;
+    }
+    if (!box->isVisible()) return nullptr;
+    box->window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(box->window())) return nullptr;
+    box->setFocus(Qt::MouseFocusReason);
+    return QApplication::focusWidget() == box ? box : nullptr;
+}
+
+void TestMenus::menu_keys_in_text_boxes_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("box");
+    for (const auto& k : kMenuKeys)
+        for (const char* box : kTextBoxes)
+            QTest::addRow("%s in %s", k[1], box) << k[0] << k[1] << box;
+}
+
+// The menus' keys work wherever the focus is, as the menus show them: the text boxes,
+// where the focus nearly always is, keep none of them for themselves.
+void TestMenus::menu_keys_in_text_boxes() {
+    QFETCH(QString, item);
+    QFETCH(QString, key);
+    QFETCH(QString, box);
+    QVERIFY(start_with_real_screens());
+    // The table holds every key of the menus.
+    QStringList keyed;
+    for (QAction* a : f->mdi()->actions())
+        if (!a->shortcut().isEmpty()) keyed << a->objectName();
+    QCOMPARE(keyed.size(), int(std::size(kMenuKeys)));
+    QAction* a = f->mdi()->menu_item(item);
+    QCOMPARE(a->shortcut(), QKeySequence(key));
+
+    QWidget* focus = focus_text_box(box);
+    QVERIFY(focus);
+    f->dialogs.calls.clear();
+    QSignalSpy ran(a, &QAction::triggered);
+    QTest::keySequence(focus, QKeySequence(key));
+    QCOMPARE(ran.size(), 1);
+    // The case that was missed: a checklist exported from its row of the list.
+    if (item == "mnuExportChecklist" && box == "list row")
+        QCOMPARE(f->dialogs.calls, QStringList{"save:Export Checklist: " + f->c().Checklists[0].Name.left(20)});
+}
+
+void TestMenus::text_boxes_keep_their_editing_keys_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("line") << "line";
+    QTest::newRow("lines") << "lines";
+}
+
+// A key that edits text stays the text box's, even where a menu had it.
+void TestMenus::text_boxes_keep_their_editing_keys() {
+    QFETCH(QString, box);
+    QVERIFY(start_with_real_screens());
+    QList<QAction*> items;
+    for (QKeySequence::StandardKey k : {QKeySequence::SelectAll, QKeySequence::Delete, QKeySequence::Undo}) {
+        auto* a = new QAction(f->mdi());
+        a->setShortcut(k);
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        f->mdi()->addAction(a);
+        items << a;
+    }
+    int ran = 0;
+    for (QAction* a : items) connect(a, &QAction::triggered, this, [&ran] { ++ran; });
+    QWidget* focus = focus_text_box(box);
+    QVERIFY(focus);
+    auto text = [focus] {
+        if (auto* line = qobject_cast<QLineEdit*>(focus)) return line->text();
+        return qobject_cast<QPlainTextEdit*>(focus)->toPlainText();
+    };
+    QTest::keyClicks(focus, "xyz");
+    QCOMPARE(text(), QStringLiteral("xyz"));
+    QTest::keySequence(focus, QKeySequence::SelectAll);
+    QTest::keySequence(focus, QKeySequence::Delete);
+    QCOMPARE(text(), QString());
+    QTest::keySequence(focus, QKeySequence::Undo);
+    QCOMPARE(text(), QStringLiteral("xyz"));
+    QCOMPARE(ran, 0);
+}
+
+int main(int argc, char** argv) {
+    XDisplay display;
+    if (qEnvironmentVariableIsSet("QB_TEST_X_DISPLAY") && !display.start()) return 1;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestMenus tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
 #include "tst_menus.moc"

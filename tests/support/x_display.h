@@ -46,8 +46,11 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);  // dup2 clears close-on-exec
+        // -noreset: by default the server starts afresh whenever its last client leaves, and
+        // refuses the clients that connect meanwhile. The check that the window manager is
+        // up connects and leaves before the manager's own connection may be in.
         const char* argv[] = {xvfb.constData(), "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                              nullptr};
+                              "-noreset", nullptr};
         const int spawned = posix_spawn(&server_, xvfb.constData(), &actions, nullptr, const_cast<char**>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
