@@ -5,9 +5,11 @@
 // into every entry of a journal of 2,000 entries with 500 symbols (the entry list's Quotes
 // button, from the fetch to the quotes shown).
 // Each shape: best and median of its runs, and the peak of resident memory above what
-// the process held before it.
+// the process held before its first run (a shape after others may reuse their freed
+// memory: run one shape a process for its memory figure).
 //   bench_replies            every shape
 //   bench_replies NAME...    the shapes whose names contain one of the words
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include "bench/bench_support.h"
 #include "core/core.h"
 #include "core/market_fetch.h"
