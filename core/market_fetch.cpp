@@ -373,23 +373,23 @@ QList<qsizetype> find_quoted(const QString& reply, const QStringList& keys) {
         ++left;
     }
     const QStringView all(reply);
-    QByteArray text;
+    QByteArray token;
     for (qsizetype q = all.indexOf(u'"'); q >= 0 && left > 0;) {
         const qsizetype next = all.indexOf(u'"', q + 1);
         if (next < 0) break;
         const qsizetype length = next - q - 1;
         if (length < qsizetype(lengths.size()) && lengths[size_t(length)] > 0) {
-            text.resize(length);
+            token.resize(length);
             bool ascii = true;
             for (qsizetype k = 0; k < length && ascii; ++k) {
                 const char16_t c = all[q + 1 + k].unicode();
-                if (c < 0x80) text[k] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
-                else if (c == 0x212A) text[k] = 'k';
-                else if (c == 0x017F) text[k] = 's';
+                if (c < 0x80) token[k] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+                else if (c == 0x212A) token[k] = 'k';
+                else if (c == 0x017F) token[k] = 's';
                 else ascii = false;
             }
             if (ascii) {
-                const auto it = wanted.find(text);
+                const auto it = wanted.find(token);
                 if (it != wanted.end()) {
                     for (int i : *it) found[i] = q;
                     left -= it->size();
@@ -420,30 +420,29 @@ QuoteCsv::QuoteCsv(const QString& reply, const QStringList& symbols) {
     std::sort(order.begin(), order.end(), [&](int a, int b) { return at[a] < at[b]; });
     const QStringView all(reply);
     const qsizetype n = all.size();
-    // The line ends and the commas found so far, from the current symbol on.
-    std::deque<qsizetype> ends, commas;
-    qsizetype ends_read = 0, commas_read = 0;
+    // The commas found so far from the current symbol on, and the next CR and LF with
+    // where their searches began: the symbols come in order, and so do the searches.
+    std::deque<qsizetype> commas;
+    qsizetype commas_read = 0;
+    struct Next {
+        char16_t c;
+        qsizetype from = -1, at = -1;
+        qsizetype after(QStringView text, qsizetype pos) {
+            if (pos < from || pos > at) {
+                from = pos;
+                at = text.indexOf(QChar(c), pos);
+                if (at < 0) at = text.size();
+            }
+            return at;
+        }
+    } cr{u'\r'}, lf{u'\n'};
     for (const int i : order) {
         const qsizetype start = at[i];
-        while (!ends.empty() && ends.front() < start) ends.pop_front();
         while (!commas.empty() && commas.front() < start) commas.pop_front();
-        ends_read = std::max(ends_read, start);
         commas_read = std::max(commas_read, start);
         // Only the symbol's own line: a short line must not borrow the next symbol's fields.
         const qsizetype after_key = start + keys[i].size();
-        qsizetype line_end = -1;
-        for (qsizetype e : ends)
-            if (e >= after_key) {
-                line_end = e;
-                break;
-            }
-        while (line_end < 0 && ends_read < n) {
-            const QChar c = all[ends_read++];
-            if (c != u'\r' && c != u'\n') continue;
-            ends.push_back(ends_read - 1);
-            if (ends_read - 1 >= after_key) line_end = ends_read - 1;
-        }
-        if (line_end < 0) line_end = n;
+        const qsizetype line_end = std::min(cr.after(all, after_key), lf.after(all, after_key));
         // The first five commas of the line from the opening quote on.
         while (commas.size() < 5 && commas_read < n) {
             const qsizetype c = all.indexOf(u',', commas_read);
