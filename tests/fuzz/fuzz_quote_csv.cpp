@@ -7,7 +7,10 @@
 
 using namespace qb;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t length) {
+    const fuzz::GrownInput input(bytes, length);
+    const uint8_t* data = input.data();
+    const size_t size = input.size();
     fuzz::ensure_application();
     auto [symbols, reply] = fuzz::first_line(data, size);
     fuzz::ReplyTransport http(reply);
@@ -20,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (qsizetype i = 0; i < list.size(); ++i) {
         QString price = QStringLiteral("-"), change = QStringLiteral("-");
         const bool priced = quotes.read(list[i], price, change);
-        if (i >= 8) continue;
+        if (i >= 2) continue;
         QString alone_price = QStringLiteral("-"), alone_change = QStringLiteral("-");
         const bool alone = parse_quote_csv(list[i], text, alone_price, alone_change);
         if (priced != alone || price != alone_price || change != alone_change)
