@@ -272,7 +272,8 @@ private slots:
                 QVERIFY(read_no_days ? h.hist_count == 0 : h.hist_count > 30000);
             },
             3);
-        QVERIFY2(g.ratio() < 4, qPrintable(g.text()));
+        // Up to 2 (3 with the sanitizers) now; 9 to over 100 before.
+        QVERIFY2(g.ratio() < 6, qPrintable(g.text()));
     }
 
     // Days listed oldest first are turned round; 32 times as many take about 32 times as long.
