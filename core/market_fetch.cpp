@@ -333,19 +333,17 @@ QString get_hist_quote(const QString& symbol, const QDate& first_date, const QDa
 
 namespace {
 
-// A symbol's key in ASCII small letters; "" when the key is not a symbol of ASCII
-// characters between quotes (such a key is looked for by QString itself).
-QByteArray ascii_symbol_of(const QString& key) {
-    if (key.size() < 2 || key.front() != u'"' || key.back() != u'"') return QByteArray();
-    QByteArray symbol;
-    symbol.reserve(key.size() - 2);
+// The symbol of a key in ASCII small letters; false when the key is not a symbol of
+// ASCII characters between quotes (such a key is looked for by QString itself).
+bool ascii_symbol_of(const QString& key, QByteArray& symbol) {
+    if (key.size() < 2 || key.front() != u'"' || key.back() != u'"') return false;
+    symbol.clear();
     for (qsizetype i = 1; i + 1 < key.size(); ++i) {
         const char16_t c = key[i].unicode();
-        if (c >= 0x80 || c == u'"') return QByteArray();
+        if (c >= 0x80 || c == u'"') return false;
         symbol += char(c >= u'A' && c <= u'Z' ? c + 32 : c);
     }
-    // Keys of two quotes alone stand for the empty symbol: kept apart from "not ASCII".
-    return symbol.isEmpty() ? QByteArray(1, '\0') : symbol;
+    return true;
 }
 
 } // namespace
@@ -359,15 +357,15 @@ QList<qsizetype> find_quoted(const QString& reply, const QStringList& keys) {
     QHash<QByteArray, QList<int>> wanted;
     std::vector<int> lengths;  // how many of the symbols still wanted have each length
     qsizetype left = 0;
+    QByteArray symbol;
     for (int i = 0; i < keys.size(); ++i) {
-        const QByteArray symbol = ascii_symbol_of(keys[i]);
-        if (symbol.isEmpty()) {
+        if (!ascii_symbol_of(keys[i], symbol)) {
             found[i] = reply.indexOf(keys[i], 0, Qt::CaseInsensitive);
             continue;
         }
-        const qsizetype length = symbol == QByteArray(1, '\0') ? 0 : symbol.size();
+        const qsizetype length = symbol.size();
         if (qsizetype(lengths.size()) <= length) lengths.resize(size_t(length) + 1);
-        QList<int>& same = wanted[length == 0 ? QByteArray() : symbol];
+        QList<int>& same = wanted[symbol];
         if (same.isEmpty()) ++lengths[size_t(length)];
         same.append(i);
         ++left;

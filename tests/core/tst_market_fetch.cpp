@@ -503,13 +503,13 @@ bool one_by_one(const QString& symbol, const QString& reply, QString& price, QSt
 // of its own, and each key is found where QString finds it.
 void TestMarketFetch::many_symbols_read_as_one_by_one() {
     const QStringList symbols = {"IBM", "ibm", "KS", "ks", "A", "AB", "I", "S1", "", " ", "A,B", "A\"B", "\u00c4B",
-                                 "\U0001F600", "\u212AS", "NONE", "A\rB"};
+                                 "\U0001F600", "\u212AS", "NONE", "A\rB", QString(QChar(0))};
     const QStringList pieces = {"\"", "\"", "\"", ",", ",", ",", "\r\n", "\n", "\r", "IBM", "ibm", "iBm", "KS",
                                 "\u212As", "k\u017F", "\u0130", "i", "A", "a", "B", "S1", "s1", "\u00e4b", "\u00c4B",
                                 "\U0001F600", "12.345", "-0.5", "+1", "0", ".", " ", "N/A",
                                 // Whole lines, and lines that end too early.
                                 "\"ibm\",12.345,\"3/14/2026\",\"4:00pm\",+0.25,1\r\n", "\"\u212As\",1,2,3,-4,5\n",
-                                "\"A\",0,1,2,3,4\n", "\"a\rb\",1,2,3,4,5\n", "\"S1\",7.1,,,,\r", "\"a,b\",2,3,4,5,6,7\n", "\"AB\",9,9\n"};
+                                "\"A\",0,1,2,3,4\n", "\"a\rb\",1,2,3,4,5\n", QString(QChar(0)), "\"S1\",7.1,,,,\r", "\"a,b\",2,3,4,5,6,7\n", "\"AB\",9,9\n"};
     QRandomGenerator random(36);
     int priced = 0;
     for (int round = 0; round < 3000; ++round) {
