@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
+#include <algorithm>
+#include <deque>
+#include <vector>
 
 namespace qb {
 namespace {
@@ -248,11 +251,13 @@ constexpr int kQuoteFetchLimitMs = 30000;
 // A reply with none of the asked symbols (an error page served with status 200) is no answer.
 bool holds_a_symbol(const QString& reply, const QString& symbols) {
     if (symbols.trimmed().isEmpty()) return true;  // nothing asked, nothing to look for
+    QStringList keys;
     for (const QString& s : symbols.split(u',')) {
         const QString t = s.trimmed();
-        if (!t.isEmpty() && reply.contains(u'"' + t + u'"', Qt::CaseInsensitive)) return true;
+        if (!t.isEmpty()) keys << u'"' + t + u'"';
     }
-    return false;
+    const QList<qsizetype> found = find_quoted(reply, keys);
+    return std::any_of(found.begin(), found.end(), [](qsizetype at) { return at >= 0; });
 }
 
 // A quote line carries at least five commas and three periods (price, date, change ...);
@@ -342,41 +347,153 @@ QString get_hist_quote(const QString& symbol, const QDate& first_date, const QDa
     return get_hist_quote(current_transport(), symbol, first_date, second_date);
 }
 
-bool parse_quote_csv(const QString& symbol, const QString& reply, QString& price, QString& change) {
-    const QString key = u'"' + symbol.toUpper() + u'"';
-    const qsizetype at = reply.indexOf(key, 0, Qt::CaseInsensitive);
-    if (at < 0) return false;
+namespace {
 
-    // Only the symbol's own line: a short line must not borrow the next symbol's fields.
-    qsizetype line_end = reply.size();
-    for (qsizetype i = at + key.size(); i < reply.size(); ++i) {
-        if (reply[i] == u'\r' || reply[i] == u'\n') {
-            line_end = i;
-            break;
+// The symbol of a key in ASCII small letters; false when the key is not a symbol of
+// ASCII characters between quotes (such a key is looked for by QString itself).
+bool ascii_symbol_of(const QString& key, QByteArray& symbol) {
+    if (key.size() < 2 || key.front() != u'"' || key.back() != u'"') return false;
+    symbol.clear();
+    for (qsizetype i = 1; i + 1 < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        if (c >= 0x80 || c == u'"') return false;
+        symbol += char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    }
+    return true;
+}
+
+} // namespace
+
+QList<qsizetype> find_quoted(const QString& reply, const QStringList& keys) {
+    QList<qsizetype> found(keys.size(), -1);
+    // A key of ASCII characters between quotes, in any case, can only stand between two
+    // quotes that follow each other, since no other character is a quote in any case: the
+    // reply is read from quote to quote and each text between two of them looked up.
+    // Outside ASCII only the Kelvin sign and the long s are an ASCII letter in some case.
+    QHash<QByteArray, QList<int>> wanted;
+    std::vector<int> lengths;  // how many of the symbols still wanted have each length
+    qsizetype left = 0;
+    QByteArray symbol;
+    for (int i = 0; i < keys.size(); ++i) {
+        if (!ascii_symbol_of(keys[i], symbol)) {
+            found[i] = reply.indexOf(keys[i], 0, Qt::CaseInsensitive);
+            continue;
         }
+        const qsizetype length = symbol.size();
+        if (qsizetype(lengths.size()) <= length) lengths.resize(size_t(length) + 1);
+        QList<int>& same = wanted[symbol];
+        if (same.isEmpty()) ++lengths[size_t(length)];
+        same.append(i);
+        ++left;
     }
-    const QStringView line = QStringView(reply).first(line_end);
-    auto next_comma = [&](qsizetype from) { return line.indexOf(u',', from); };
-
-    const qsizetype c1 = next_comma(at);
-    if (c1 < 0) return false;
-    const qsizetype c2 = next_comma(c1 + 1);
-    if (c2 < 0) return false;
-    price = line.mid(c1 + 1, c2 - c1 - 1).toString();
-    const qsizetype dot = price.indexOf(u'.');
-    if (dot >= 0 && price.size() - dot - 1 > 2) price.truncate(dot + 3);
-
-    qsizetype c = c2;
-    for (int k = 0; k < 2; ++k) {
-        c = next_comma(c + 1);
-        if (c < 0) return false;
+    const QStringView all(reply);
+    QByteArray token;
+    for (qsizetype q = all.indexOf(u'"'); q >= 0 && left > 0;) {
+        const qsizetype next = all.indexOf(u'"', q + 1);
+        if (next < 0) break;
+        const qsizetype length = next - q - 1;
+        if (length < qsizetype(lengths.size()) && lengths[size_t(length)] > 0) {
+            token.resize(length);
+            bool ascii = true;
+            for (qsizetype k = 0; k < length && ascii; ++k) {
+                const char16_t c = all[q + 1 + k].unicode();
+                if (c < 0x80) token[k] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+                else if (c == 0x212A) token[k] = 'k';
+                else if (c == 0x017F) token[k] = 's';
+                else ascii = false;
+            }
+            if (ascii) {
+                const auto it = wanted.find(token);
+                if (it != wanted.end()) {
+                    for (int i : *it) found[i] = q;
+                    left -= it->size();
+                    --lengths[size_t(length)];
+                    wanted.erase(it);
+                }
+            }
+        }
+        q = next;
     }
-    const qsizetype c5 = next_comma(c + 1);
-    if (c5 < 0) return false;
-    const QStringView field = line.mid(c + 1, c5 - c - 1);
-    change = (field.startsWith(u'-') || field.startsWith(u'+')) ? field.toString() : QStringLiteral("0.0");
+    return found;
+}
 
-    return numeric_value(price) != 0;
+QuoteCsv::QuoteCsv(const QString& reply, const QStringList& symbols) {
+    QStringList keys;
+    for (const QString& s : symbols) {
+        const QString upper = s.toUpper();
+        if (quotes_.contains(upper)) continue;
+        quotes_.insert(upper, Quote{});
+        keys << u'"' + upper + u'"';
+    }
+    const QList<qsizetype> at = find_quoted(reply, keys);
+    // The symbols in the order they stand in the reply: every search below goes forward,
+    // so that each character is read about once for all of them.
+    std::vector<int> order;
+    for (int i = 0; i < keys.size(); ++i)
+        if (at[i] >= 0) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return at[a] < at[b]; });
+    const QStringView all(reply);
+    const qsizetype n = all.size();
+    // The commas found so far from the current symbol on, and the next CR and LF with
+    // where their searches began: the symbols come in order, and so do the searches.
+    std::deque<qsizetype> commas;
+    qsizetype commas_read = 0;
+    struct Next {
+        char16_t c;
+        qsizetype from = -1, at = -1;
+        qsizetype after(QStringView text, qsizetype pos) {
+            if (pos < from || pos > at) {
+                from = pos;
+                at = text.indexOf(QChar(c), pos);
+                if (at < 0) at = text.size();
+            }
+            return at;
+        }
+    } cr{u'\r'}, lf{u'\n'};
+    for (const int i : order) {
+        const qsizetype start = at[i];
+        while (!commas.empty() && commas.front() < start) commas.pop_front();
+        commas_read = std::max(commas_read, start);
+        // Only the symbol's own line: a short line must not borrow the next symbol's fields.
+        const qsizetype after_key = start + keys[i].size();
+        const qsizetype line_end = std::min(cr.after(all, after_key), lf.after(all, after_key));
+        // The first five commas of the line from the opening quote on.
+        while (commas.size() < 5 && commas_read < n) {
+            const qsizetype c = all.indexOf(u',', commas_read);
+            if (c < 0) {
+                commas_read = n;
+                break;
+            }
+            commas.push_back(c);
+            commas_read = c + 1;
+        }
+        auto comma = [&](size_t k) { return k < commas.size() && commas[k] < line_end ? commas[k] : -1; };
+        Quote& q = quotes_[keys[i].mid(1, keys[i].size() - 2)];
+        const qsizetype c1 = comma(0), c2 = comma(1);
+        if (c1 < 0 || c2 < 0) continue;
+        q.has_price = true;
+        q.price = all.sliced(c1 + 1, c2 - c1 - 1).toString();
+        const qsizetype dot = q.price.indexOf(u'.');
+        if (dot >= 0 && q.price.size() - dot - 1 > 2) q.price.truncate(dot + 3);
+        const qsizetype c4 = comma(3), c5 = comma(4);
+        if (c4 < 0 || c5 < 0) continue;
+        const QStringView field = all.sliced(c4 + 1, c5 - c4 - 1);
+        q.has_change = true;
+        q.change = (field.startsWith(u'-') || field.startsWith(u'+')) ? field.toString() : QStringLiteral("0.0");
+        q.priced = numeric_value(q.price) != 0;
+    }
+}
+
+bool QuoteCsv::read(const QString& symbol, QString& price, QString& change) const {
+    const auto it = quotes_.constFind(symbol.toUpper());
+    if (it == quotes_.constEnd()) return false;
+    if (it->has_price) price = it->price;
+    if (it->has_change) change = it->change;
+    return it->priced;
+}
+
+bool parse_quote_csv(const QString& symbol, const QString& reply, QString& price, QString& change) {
+    return QuoteCsv(reply, {symbol}).read(symbol, price, change);
 }
 
 } // namespace qb

@@ -2,7 +2,10 @@
 // Quotes, headlines and price history over HTTP. Each fetch is one blocking GET;
 // every failure (no connection, time-out, error status) comes back as "".
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qb {
@@ -36,5 +39,26 @@ QString decode_feed(const QByteArray& body, const QByteArray& content_type = {})
 // was found with a non-zero price. price and change are touched only once the symbol
 // was found; price may hold the raw field even when the result is false.
 bool parse_quote_csv(const QString& symbol, const QString& reply, QString& price, QString& change);
+
+// The same for many symbols out of one reply, the reply read once for all of them: the
+// entry list reads every entry's symbol out of the reply to its request.
+class QuoteCsv {
+public:
+    QuoteCsv(const QString& reply, const QStringList& symbols);
+    // As parse_quote_csv(symbol, reply, price, change), for one of the symbols given.
+    bool read(const QString& symbol, QString& price, QString& change) const;
+
+private:
+    struct Quote {
+        bool has_price = false, has_change = false, priced = false;
+        QString price, change;
+    };
+    QHash<QString, Quote> quotes_;  // by the symbol in capitals
+};
+
+// Where each key first stands in reply, in any case: reply.indexOf(key, 0,
+// Qt::CaseInsensitive) for each, -1 for a key that is nowhere, the reply read once for
+// all the keys of a symbol between quotes.
+QList<qsizetype> find_quoted(const QString& reply, const QStringList& keys);
 
 } // namespace qb

@@ -115,10 +115,16 @@ QString Title::build_symbol_list() {
 
 void Title::apply_quotes_to_all_entries(const QString& reply) {
     Core& c = core();
+    // Every entry's symbol read out of the reply at once: one search of a long reply for
+    // each entry held the list for as long as the journal is long.
+    QStringList symbols;
+    for (const SummaryEntry& e : c.SummaryData)
+        if (e.Inuse == kTrue && !e.symbol.isEmpty()) symbols << trim_blanks(e.symbol);
+    const QuoteCsv quotes(reply, symbols);
     for (SummaryEntry& e : c.SummaryData) {
         if (e.Inuse != kTrue || e.symbol.isEmpty()) continue;
         QString price, change;
-        e.quote = parse_quote_csv(trim_blanks(e.symbol), reply, price, change) ? price : QString();
+        e.quote = quotes.read(trim_blanks(e.symbol), price, change) ? price : QString();
     }
 }
 

@@ -14,9 +14,11 @@ struct HistData {
     Flag valid = kFalse;
     QString symbol;           // as asked for, lower case
     double quote_date = 0;    // OLE date of field 1
-    std::array<QString, 6> col{};  // fields 2..7, trimmed
-    const QString& col7() const { return col[5]; }
-    const QString& field(int n) const { return col[size_t(n - 2)]; }  // n = 2..7
+    // Fields 2..7, trimmed, joined by commas (which no field holds): one text a point
+    // keeps a long reply's points in a few times the reply's memory.
+    QString fields;
+    QString field(int n) const;  // n = 2..7; "" for a point not read
+    QString col7() const { return field(7); }
 };
 
 // One grid row: the label and columns 2..5 (price, then the three marker series).
@@ -38,7 +40,7 @@ public:
     // The field (2..7) charted as the price: the heading's "Adj Close" or "Close" column,
     // field 7 when the reply has no heading naming them.
     int price_field = 7;
-    const QString& price_text(const HistData& h) const { return h.field(price_field); }
+    QString price_text(const HistData& h) const { return h.field(price_field); }
 
     // Grid cell of row 1.., column 2..5.
     double& cell(int row, int column) { return chart_data[row - 1].value[size_t(column - 2)]; }

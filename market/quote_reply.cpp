@@ -2,21 +2,34 @@
 
 #include "core/core.h"
 #include "core/codepage.h"
+#include "core/market_fetch.h"
+
+#include <algorithm>
 
 namespace qb {
 
 bool parse_quote_reply(QuoteList& list, int last_index, const QString& reply) {
     if (reply.isEmpty() || reply.contains(QStringLiteral("QB Error:"), Qt::CaseSensitive)) return false;
+    // Every slot's symbol looked for in one reading of the reply.
+    const int last = std::min(last_index, kQuoteSlots - 1);
+    QStringList keys;
+    std::array<int, kQuoteSlots> key_of{};  // the slot's key in keys; -1 for an empty slot
+    for (int i = 0; i <= last; ++i) {
+        const QString symbol = trim_blanks(list[size_t(i)].symbol).toUpper();
+        key_of[size_t(i)] = symbol.isEmpty() ? -1 : int(keys.size());
+        if (!symbol.isEmpty()) keys << u'"' + symbol + u'"';
+    }
+    const QList<qsizetype> found = find_quoted(reply, keys);
     bool found_any = false;
-    for (int i = 0; i <= last_index && i < kQuoteSlots; ++i) {
+    for (int i = 0; i <= last; ++i) {
         QuoteSlot& slot = list[size_t(i)];
-        const QString symbol = trim_blanks(slot.symbol).toUpper();
-        if (symbol.isEmpty()) continue;
+        if (key_of[size_t(i)] < 0) continue;
+        const QString& key = keys[key_of[size_t(i)]];
+        const QString symbol = key.mid(1, key.size() - 2);
         // Each symbol keeps its own slot: one missing from the reply is not available.
         slot.price = QStringLiteral("N/A");
         slot.change = QStringLiteral("N/A");
-        const QString key = u'"' + symbol + u'"';
-        const qsizetype at = reply.indexOf(key, 0, Qt::CaseInsensitive);
+        const qsizetype at = found[key_of[size_t(i)]];
         if (at < 0) continue;
         // Only the symbol's own line: a short line must not take the next symbol's fields.
         qsizetype end = reply.indexOf(u'\n', at);

@@ -39,6 +39,8 @@ private slots:
     void time_texts_data();
     void time_texts();
     void long_time_text_is_refused_unparsed();
+    void date_reader_reads_as_qlocale_data();
+    void date_reader_reads_as_qlocale();
 };
 
 void TestHelpers::price_text_data() {
@@ -276,6 +278,15 @@ void TestHelpers::date_texts_data() {
     QTest::newRow("time that is none") << "en_US" << "5/6/2024 noon" << QDate();
     QTest::newRow("time alone") << "en_US" << "12:00:00 PM" << QDate();
     QTest::newRow("impossible day") << "en_US" << "2/30/2024 1:00:00 PM" << QDate();
+    QTest::newRow("leading zeros") << "en_US" << "05/06/2024" << d;
+    QTest::newRow("blanks before the time") << "en_US" << "5/6/2024   9:30 AM" << d;
+    QTest::newRow("midnight as hour 0") << "en_US" << "5/6/2024 0:00:00 AM" << d;
+    QTest::newRow("year before Christ") << "en_US" << "5/6/-2024" << QDate(-2024, 5, 6);
+    QTest::newRow("three-digit year") << "en_US" << "5/6/202" << QDate();
+    QTest::newRow("two-digit leap day of 1900") << "en_US" << "2/29/00" << QDate();
+    QTest::newRow("two digits where two are asked") << "de_DE" << "6.5.2024" << QDate();
+    QTest::newRow("AM/PM text of the locale") << "fi_FI" << "6.5.2024 1:00 IP." << d;
+    QTest::newRow("ISO date with text after it") << "en_US" << "2024-05-06x" << d;
 }
 
 void TestHelpers::date_texts() {
@@ -316,6 +327,131 @@ void TestHelpers::long_time_text_is_refused_unparsed() {
         for (int i = 0; i < 10; ++i) parse_time_text(large ? text : time);
     });
     QVERIFY2(g.ratio() < 4, qPrintable(g.text()));
+}
+
+namespace {
+
+// The locale's reader as QLocale itself reads each text, form after form: what the date
+// reader must give, only faster.
+namespace as_qlocale {
+
+QString plain_blanks(QString s) {
+    s.replace(QChar(0x202F), u' ');
+    s.replace(QChar(0x00A0), u' ');
+    return s;
+}
+
+QDate date(const QString& text) {
+    const QLocale locale;
+    QDate d = locale.toDate(text, short_date_format());
+    if (!d.isValid()) {
+        d = locale.toDate(text, QString(short_date_format()).replace("yyyy", "yy"));
+        if (d.isValid() && d.year() < 1950) d = d.addYears(100);
+    }
+    return d.isValid() ? d : QDate::fromString(text, Qt::ISODate);
+}
+
+QTime time(const QString& input) {
+    const QString text = plain_blanks(input).trimmed();
+    if (text.isEmpty() || text.size() > kMaxDateTimeText) return QTime();
+    const QLocale locale;
+    for (const QString& f : {time_format(), plain_blanks(locale.timeFormat(QLocale::ShortFormat)),
+                             QStringLiteral("h:mm:ss AP"), QStringLiteral("h:mm AP"), QStringLiteral("H:mm:ss"),
+                             QStringLiteral("H:mm")}) {
+        const QTime t = locale.toTime(text, f);
+        if (t.isValid()) return t;
+    }
+    return QTime::fromString(text, Qt::ISODate);
+}
+
+bool date_time(const QString& input, QDate& date, QTime& time) {
+    const QString text = input.trimmed();
+    date = QDate();
+    time = QTime();
+    if (text.isEmpty() || text.size() > kMaxDateTimeText) return false;
+    const QDateTime iso = text.contains(u'T') ? QDateTime::fromString(text, Qt::ISODate) : QDateTime();
+    if (iso.isValid()) {
+        date = iso.date();
+        time = iso.time();
+        return true;
+    }
+    date = as_qlocale::date(text);
+    if (date.isValid()) return true;
+    for (qsizetype at = text.indexOf(u' '); at > 0; at = text.indexOf(u' ', at + 1)) {
+        const QDate d = as_qlocale::date(text.left(at).trimmed());
+        const QTime t = d.isValid() ? as_qlocale::time(text.mid(at + 1)) : QTime();
+        if (t.isValid()) {
+            date = d;
+            time = t;
+            return true;
+        }
+    }
+    date = QDate();
+    return false;
+}
+
+} // namespace as_qlocale
+
+} // namespace
+
+void TestHelpers::date_reader_reads_as_qlocale_data() {
+    QTest::addColumn<QString>("locale");
+    // Month first, day first, year first, with AM/PM texts of several kinds, blanks and
+    // points in the forms, forms QLocale keeps reading itself (digits of their own, AM/PM
+    // texts in letters with a case).
+    for (const char* name : {"C", "en_US", "en_GB", "de_DE", "fi_FI", "sv_SE", "nl_NL", "ja_JP", "ko_KR", "hu_HU",
+                             "es_ES", "el_GR", "ar_EG", "bg_BG"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Texts the locale writes, changed a character or two, and texts made of the pieces of
+// dates and times, read by the date reader and by QLocale form after form: every one must
+// come out the same.
+void TestHelpers::date_reader_reads_as_qlocale() {
+    QFETCH(QString, locale);
+    const QLocale l = locale == "C" ? QLocale::c() : QLocale(locale);
+    QLocale::setDefault(l);
+    const QStringList numbers = {"0", "00", "1", "01", "9", "12", "13", "24", "29", "31", "32", "59", "60", "99",
+                                 "000", "2024", "0000", "9999", "12345"};
+    const QStringList between = {"/", ".", "-", ":", " ", "  ", ". ", "T", "\t", QString(QChar(0xA0)),
+                                 QString(QChar(0x202F)), "+", "'", "Z", "(", "\u6642"};
+    const QStringList words = {"AM", "am", "pM", "P", "A", "a.m.", "ip.", "x", "\u212A", "\u0130", "\uFF11",
+                               "\u0661", "\u5348\u524d", l.amText(), l.pmText().toUpper()};
+    const QStringList forms = {short_date_format(), time_format(), l.timeFormat(QLocale::ShortFormat),
+                               "h:mm:ss AP", "H:mm", "M/d/yy", "yyyy-MM-dd"};
+    QRandomGenerator random(36);
+    auto pick = [&](const QStringList& list) { return list[int(random.bounded(int(list.size())))]; };
+    int valid = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QString text;
+        if (round % 2) {
+            for (int i = 1 + int(random.bounded(8)); i > 0; --i) {
+                const int kind = int(random.bounded(10));
+                text += pick(kind < 5 ? numbers : kind < 8 ? between : words);
+            }
+        } else {
+            const QDateTime when(QDate(int(random.bounded(-30, 2100)), 1 + int(random.bounded(12)),
+                                       1 + int(random.bounded(28))),
+                                 QTime(int(random.bounded(24)), int(random.bounded(60)), int(random.bounded(60))));
+            text = l.toString(when, pick(forms) + (random.bounded(2) ? " " + pick(forms) : QString()));
+            for (int edits = int(random.bounded(3)); edits > 0 && !text.isEmpty(); --edits) {
+                const int at = int(random.bounded(int(text.size())));
+                if (random.bounded(2)) text.insert(at, pick(random.bounded(2) ? between : numbers));
+                else text.remove(at, 1);
+            }
+        }
+        QDate date, expected_date;
+        QTime time, expected_time;
+        const bool read = parse_date_time_text(text, date, time);
+        QCOMPARE(read, as_qlocale::date_time(text, expected_date, expected_time));
+        QVERIFY2(date == expected_date && time == expected_time, qPrintable(text));
+        const QTime time_alone = parse_time_text(text);
+        QVERIFY2(time_alone == as_qlocale::time(text), qPrintable(text));
+        valid += read || time_alone.isValid();
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Enough of them are dates or times for the comparison to say something.
+    QVERIFY2(valid > 250, qPrintable(QString::number(valid)));
 }
 
 QTEST_GUILESS_MAIN(TestHelpers)

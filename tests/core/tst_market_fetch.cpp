@@ -2,9 +2,11 @@
 // failures as "", and the reading of one symbol out of a quote reply.
 #include "core/market_fetch.h"
 #include "core/service_hosts.h"
+#include "core/text_helpers.h"
 #include "support/fakes.h"
 #include "support/growth.h"
 
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QUrlQuery>
 #include <QtTest>
@@ -53,6 +55,7 @@ private slots:
     void through_current_core();
     void parse_data();
     void parse();
+    void many_symbols_read_as_one_by_one();
     void host_forms_data();
     void host_forms();
 };
@@ -485,6 +488,72 @@ void TestMarketFetch::parse() {
     QCOMPARE(parse_quote_csv(symbol, reply, got_price, got_change), result);
     QCOMPARE(got_price, price);
     QCOMPARE(got_change, change);
+}
+
+namespace {
+
+// A symbol read out of a reply as QString finds it, one symbol at a time: what reading
+// them all in one pass must give.
+bool one_by_one(const QString& symbol, const QString& reply, QString& price, QString& change) {
+    const QString key = u'"' + symbol.toUpper() + u'"';
+    const qsizetype at = reply.indexOf(key, 0, Qt::CaseInsensitive);
+    if (at < 0) return false;
+    qsizetype end = at + key.size();
+    while (end < reply.size() && reply[end] != u'\r' && reply[end] != u'\n') ++end;
+    const QStringView line = QStringView(reply).first(end);
+    qsizetype c[5];
+    for (int k = 0; k < 5; ++k) {
+        c[k] = line.indexOf(u',', k == 0 ? at : c[k - 1] + 1);
+        if (c[k] < 0) return false;
+        if (k == 1) {
+            price = line.sliced(c[0] + 1, c[1] - c[0] - 1).toString();
+            const qsizetype dot = price.indexOf(u'.');
+            if (dot >= 0 && price.size() - dot - 1 > 2) price.truncate(dot + 3);
+        }
+    }
+    const QStringView field = line.sliced(c[3] + 1, c[4] - c[3] - 1);
+    change = field.startsWith(u'-') || field.startsWith(u'+') ? field.toString() : QStringLiteral("0.0");
+    return numeric_value(price) != 0;
+}
+
+} // namespace
+
+// Replies made of symbols in quotes in any case, other signs that are some letter in
+// some case (the Kelvin sign, the long s, a dotted capital I), commas, line ends and
+// prices: every symbol reads the same out of one reading of the reply as out of a search
+// of its own, and each key is found where QString finds it.
+void TestMarketFetch::many_symbols_read_as_one_by_one() {
+    const QStringList symbols = {"IBM", "ibm", "KS", "ks", "A", "AB", "I", "S1", "", " ", "A,B", "A\"B", "\u00c4B",
+                                 "\U0001F600", "\u212AS", "NONE", "A\rB", QString(QChar(0))};
+    const QStringList pieces = {"\"", "\"", "\"", ",", ",", ",", "\r\n", "\n", "\r", "IBM", "ibm", "iBm", "KS",
+                                "\u212As", "k\u017F", "\u0130", "i", "A", "a", "B", "S1", "s1", "\u00e4b", "\u00c4B",
+                                "\U0001F600", "12.345", "-0.5", "+1", "0", ".", " ", "N/A",
+                                // Whole lines, and lines that end too early.
+                                "\"ibm\",12.345,\"3/14/2026\",\"4:00pm\",+0.25,1\r\n", "\"\u212As\",1,2,3,-4,5\n",
+                                "\"A\",0,1,2,3,4\n", "\"a\rb\",1,2,3,4,5\n", QString(QChar(0)), "\"S1\",7.1,,,,\r", "\"a,b\",2,3,4,5,6,7\n", "\"AB\",9,9\n"};
+    QRandomGenerator random(36);
+    int priced = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QString reply;
+        for (int i = int(random.bounded(60)); i > 0; --i) reply += pieces[int(random.bounded(int(pieces.size())))];
+        QStringList asked;
+        for (int i = 1 + int(random.bounded(6)); i > 0; --i) asked << symbols[int(random.bounded(int(symbols.size())))];
+        const QuoteCsv quotes(reply, asked);
+        for (const QString& symbol : asked) {
+            QString price = "old", change = "oldc", expected_price = "old", expected_change = "oldc";
+            const bool expected = one_by_one(symbol, reply, expected_price, expected_change);
+            priced += expected;
+            const QString where = symbol + u'|' + reply;
+            QVERIFY2(quotes.read(symbol, price, change) == expected, qPrintable(where));
+            QVERIFY2(price == expected_price && change == expected_change, qPrintable(where));
+        }
+        QStringList keys;
+        for (const QString& symbol : asked) keys << u'"' + symbol + u'"';
+        const QList<qsizetype> found = find_quoted(reply, keys);
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            QVERIFY2(found[k] == reply.indexOf(keys[k], 0, Qt::CaseInsensitive), qPrintable(keys[k] + u'|' + reply));
+    }
+    QVERIFY2(priced > 100, qPrintable(QString::number(priced)));
 }
 
 void TestMarketFetch::host_forms_data() {

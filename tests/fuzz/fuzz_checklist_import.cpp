@@ -3,7 +3,10 @@
 
 using namespace qb;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t length) {
+    const fuzz::GrownInput input(bytes, length);
+    const uint8_t* data = input.data();
+    const size_t size = input.size();
     fuzz::ensure_application();
     fuzz::CoreRun run;
     run.put(QStringLiteral("import.txt"), QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));

@@ -21,7 +21,10 @@ const char* const kNames[] = {"tiponstartup", "nexttipindex", "touronstartup", "
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t length) {
+    const fuzz::GrownInput input(bytes, length);
+    const uint8_t* data = input.data();
+    const size_t size = input.size();
     fuzz::ensure_application();
     fuzz::CoreRun run;
     run.put(QStringLiteral("pref.dat"), QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));

@@ -5,7 +5,10 @@
 
 using namespace qb;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t length) {
+    const fuzz::GrownInput input(bytes, length);
+    const uint8_t* data = input.data();
+    const size_t size = input.size();
     fuzz::ensure_application();
     fuzz::ReplyTransport http(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     fuzz::CoreRun run(&http);

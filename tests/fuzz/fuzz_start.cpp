@@ -35,7 +35,10 @@ QByteArray with_hashes_made_right(QByteArray bytes) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t length) {
+    const fuzz::GrownInput input(bytes, length);
+    const uint8_t* data = input.data();
+    const size_t size = input.size();
     fuzz::ensure_application();
     const QList<QByteArray> files = fuzz::split_files(data, size, 7);
     fuzz::CoreRun run;

@@ -1,8 +1,10 @@
 #pragma once
-// What every fuzz entry point shares: a Core on a folder of its own with a fixed clock and
-// nobody to answer (no box waits), the input cut into the files it stands for, and a
-// transport that hands the input back as the reply of any request.
+// What every fuzz entry point shares: the input grown as its last line may say
+// (fuzz_growth.h), a Core on a folder of its own with a fixed clock and nobody to answer
+// (no box waits), the input cut into the files it stands for, and a transport that hands
+// the input back as the reply of any request.
 #include "core/core.h"
+#include "fuzz_growth.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -40,12 +43,16 @@ inline QList<QByteArray> split_files(const uint8_t* data, size_t size, int count
     return files;
 }
 
-// The first line (without its line end) and the rest.
+// The first line (without its line end) and the rest. The first line stands for a
+// reply's Content-Type or for the symbols a window asks for, and only its first 4 KiB
+// count: the targets try the readers of replies, and a header or a list of symbols
+// longer than that is no reply's.
+inline constexpr qsizetype kFirstLineBytes = 4096;
 inline std::pair<QByteArray, QByteArray> first_line(const uint8_t* data, size_t size) {
     const QByteArray all(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype nl = all.indexOf('\n');
-    if (nl < 0) return {all, QByteArray()};
-    return {all.first(nl), all.sliced(nl + 1)};
+    if (nl < 0) return {all.left(kFirstLineBytes), QByteArray()};
+    return {all.first(std::min(nl, kFirstLineBytes)), all.sliced(nl + 1)};
 }
 
 class FixedClock : public Clock {

@@ -13,6 +13,7 @@
 #include "shell/shell.h"
 #include "shell/tips.h"
 #include "support/fakes.h"
+#include "support/growth.h"
 #include "../shell/reference_editor_doubles.h"
 
 #include <QCheckBox>
@@ -196,6 +197,7 @@ private slots:
     void undo_leaves_no_row_yellow();
     void quotes();
     void second_quote_press_while_fetching();
+    void quotes_of_many_symbols_take_one_reading();
     void quote_host_from_environment();
     void long_texts_show_their_start();
     void escape_from_a_menu_keeps_the_row();
@@ -639,6 +641,40 @@ void TestTitle::second_quote_press_while_fetching() {
     QTest::mouseClick(f.title->quote_command, Qt::LeftButton);
     QCOMPARE(f.fx.http.requests.size(), 1);
     QCOMPARE(f.core().SummaryData[1].quote, QString("5.00"));
+}
+
+// The reply is read once for all the entries' symbols: a journal of 32 times as many
+// symbols takes about as long to price, where a search of the whole reply for each entry
+// took 32 times as long (and a journal of thousands held the list for minutes).
+void TestTitle::quotes_of_many_symbols_take_one_reading() {
+    QList<Sample> samples = numbered(1);
+    samples[0].symbol = "ACME";
+    ListFixture f(samples);
+    // The symbol asked for at the end of a long reply.
+    QByteArray reply;
+    while (reply.size() < (1 << 20)) reply += "\"OTHER\",84.50,\"3/14/2026\",\"4:00pm\",-0.31,1,2,3,4\r\n";
+    reply += "\"ACME\",5.00,\"3/14/2026\",\"4:00pm\",+1.00,4.00\r\n";
+    // Entries of other symbols beside the one in the list's rows, none in the reply.
+    auto journal = [&](int symbols) {
+        QVector<SummaryEntry> entries = f.core().SummaryData;
+        for (int i = 0; i < symbols; ++i) {
+            SummaryEntry e;
+            e.Inuse = kTrue;
+            e.symbol = QStringLiteral("S%1").arg(i);
+            entries.append(e);
+        }
+        return entries;
+    };
+    const QVector<SummaryEntry> few = journal(16), many = journal(512);
+    const Growth g = measure_growth(
+        [&](bool large) {
+            f.core().SummaryData = large ? many : few;
+            f.fx.http.replies.enqueue(reply);
+            f.title->quote_command->click();
+            QCOMPARE(f.core().SummaryData[1].quote, QString("5.00"));
+        },
+        3);
+    QVERIFY2(g.ratio() < 8, qPrintable(g.text()));
 }
 
 void TestTitle::quote_host_from_environment() {

@@ -4,12 +4,30 @@
 #include "support/fakes.h"
 #include "support/growth.h"
 #include "support/history_replies.h"
+#include "support/process_memory.h"
 
 #include <QFile>
 #include <QtTest>
 
 using namespace qb;
 using namespace qb::test;
+
+namespace {
+
+// Daily points up to size characters, newest first (or oldest first), across a century.
+QString days_reply(qsizetype size, bool oldest_first = false) {
+    QString reply = QStringLiteral("Date,Open,High,Low,Close,Volume,Adj Close\n");
+    reply.reserve(size);
+    const QDate newest(2026, 3, 13);
+    for (int i = 0;; ++i) {
+        const QDate day = oldest_first ? newest.addDays(i - 40000) : newest.addDays(-i);
+        const QString line = day.toString(Qt::ISODate) + QStringLiteral(",1,2,0.5,1,100,9.5\n");
+        if (reply.size() + line.size() > size) return reply;
+        reply += line;
+    }
+}
+
+} // namespace
 
 class TstPriceHistory : public QObject {
     Q_OBJECT
@@ -18,6 +36,42 @@ class TstPriceHistory : public QObject {
 private slots:
     void init() { fx = std::make_unique<CoreFixture>(); }
     void cleanup() { fx.reset(); }
+
+    // Lines are read where they stand, as far as they can matter: a reply of commas or of
+    // one long line of fields takes little memory beside the reply itself, where each line
+    // split whole into a list of its pieces took 14 to 21 times the reply's own memory.
+    // (First in the test: the growth checks keep freed memory for later allocations.)
+    void reading_takes_little_memory_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("most");  // times the reply's own memory
+        const QString heading = QStringLiteral("Date,Open,High,Low,Close,Volume,Adj Close\n");
+        const qsizetype size = 4 << 20;
+        QTest::newRow("commas only") << heading + QString(size, u',') << 1;
+        QTest::newRow("one line of fields") << heading + QStringLiteral("1,").repeated(size / 2) << 1;
+        QTest::newRow("lines of 60 fields")
+            << heading + (QStringLiteral("2026-03-13") + QStringLiteral(",1").repeated(59) + u'\n').repeated(size / 130)
+            << 1;
+        // A point keeps its six fields in one text.
+        QTest::newRow("days") << days_reply(size) << 5;
+    }
+    void reading_takes_little_memory() {
+        QFETCH(QString, reply);
+        QFETCH(int, most);
+        qint64 grown = 0;
+        {
+            PriceHistory h;
+            bool ok = false;
+            PeakGrowth memory;
+            h.parse_quote_data(reply, "x", ok);
+            grown = memory.kb() * 1024;
+            QVERIFY(ok);
+        }
+        const qint64 own = reply.size() * qint64(sizeof(QChar));
+#ifndef __SANITIZE_ADDRESS__
+        // AddressSanitizer's quarantine and shadow memory would be counted too.
+        QVERIFY2(grown < most * own, qPrintable(QStringLiteral("%1 MB for a reply of %2 MB").arg(grown >> 20).arg(own >> 20)));
+#endif
+    }
 
     void parse_fixture_replies_data() {
         QTest::addColumn<QString>("file");
@@ -78,6 +132,14 @@ private slots:
         QTest::newRow("no heading: field 7") << lines << 7 << "1200300" << "000";
         QTest::newRow("heading naming no price column") << "Date,A,B,C,D,E,F\n" + lines << 7 << "1200300" << "000";
         QTest::newRow("served file, oldest first") << fixture("adj_close_before_volume.csv") << 6 << "190.68" << "181.94";
+        QTest::newRow("heading with an eighth column") << "Date,Open,High,Low,Close,Volume,Adj Close,Note\n" + lines << 7
+                                                       << "1200300" << "000";
+        QTest::newRow("adj close past the seventh column") << "Date,Open,High,Low,Close,Volume,Split,Adj Close\n" + lines
+                                                           << 5 << "20.00" << "19.00";
+        // A line naming a close whose first field is a day is no heading.
+        QTest::newRow("day naming a close") << "2026-03-14,Adj Close\n" + lines << 7 << "1200300" << "000";
+        QTest::newRow("heading after a day") << lines + "Date,Open,High,Low,Close,Adj Close,Volume\n" << 7 << "1200300"
+                                             << "000";
     }
     void price_column_from_heading() {
         QFETCH(QString, reply);
@@ -107,6 +169,14 @@ private slots:
         QTest::newRow("first field not a date") << "Total,1,2,0.5,1,100,9.5\n" << 0;
         QTest::newRow("short tail") << "2026-03-13,1,2,0.5,1,100,9.5\nx" << 1;
         QTest::newRow("only a line without line feed") << "2026-03-13,1,2,0.5,1,100,9.5" << 1;
+        // Empty fields are left out before the fields are counted.
+        QTest::newRow("empty fields among seven") << ",2026-03-13,, 1 ,2,0.5,,1,100,9.5,\n" << 1;
+        QTest::newRow("blank fields among seven") << "2026-03-13,1, ,2,0.5,1,100,  ,9.5\n" << 1;
+        QTest::newRow("six fields and a blank one") << "2026-03-13,1,2,0.5,1,100, \n" << 0;
+        QTest::newRow("short date with its time of day") << "3/13/2026 4:00:00 PM,1,2,0.5,1,100,9.5\n" << 1;
+        QTest::newRow("short date with a time that is none") << "3/13/2026 noon,1,2,0.5,1,100,9.5\n" << 0;
+        QTest::newRow("ISO date with text after it") << "2026-03-13x,1,2,0.5,1,100,9.5\n" << 1;
+        QTest::newRow("only blanks and line ends") << "  \r\n\n \n\r" << 0;
     }
     void parse_line_rules() {
         QFETCH(QString, reply);
@@ -166,6 +236,56 @@ private slots:
                 QCOMPARE(h.hist_count, 2);
             },
             3);
+        QVERIFY2(g.ratio() < 256, qPrintable(g.text()));
+    }
+
+    // A reply of lines that are no days, whatever their shape, is read no slower than a
+    // reply of days of the same size: each first field used to go through the locale's date
+    // reader, line after line (a reply of 1/1/1 lines took 30 times as long as one of days;
+    // a date, blanks and a word over 100 times). Blanks, commas and line ends cost a scan.
+    void no_days_read_no_slower_than_days_data() {
+        QTest::addColumn<QString>("unit");
+        const QString fields = QStringLiteral(",1,2,0.5,1,100,9.5\n");
+        QTest::newRow("1/1/1 lines") << "1/1/1\n";
+        QTest::newRow("1/1/1 with six fields") << "1/1/1" + fields;
+        QTest::newRow("first field of digits and blanks") << QStringLiteral("1 ").repeated(50) + fields;
+        QTest::newRow("date, blanks, a word") << "3/13/2026" + QString(80, u' ') + "x" + fields;
+        QTest::newRow("first field of letters") << QString(200, u'x') + fields;
+        QTest::newRow("commas only") << ",";
+        QTest::newRow("one line of fields") << "1,";
+        QTest::newRow("blank lines") << "\n";
+        QTest::newRow("lines of blanks and CR") << "   \r\n";
+        QTest::newRow("headings") << "Date,Open,High,Low,Close,Volume,Adj Close\n";
+    }
+    void no_days_read_no_slower_than_days() {
+        QFETCH(QString, unit);
+        const qsizetype size = 1 << 20;
+        const QString days = days_reply(size);
+        const QString no_days = QStringLiteral("Date,Open,High,Low,Close,Volume,Adj Close\n") + unit.repeated(size / unit.size());
+        // Three rounds: a reply of no days took up to a minute.
+        const Growth g = measure_growth(
+            [&](bool read_no_days) {
+                PriceHistory h;
+                bool ok = false;
+                h.parse_quote_data(read_no_days ? no_days : days, "x", ok);
+                QVERIFY(ok);
+                QVERIFY(read_no_days ? h.hist_count == 0 : h.hist_count > 30000);
+            },
+            3);
+        // Up to 2 (3 with the sanitizers) now; 9 to over 100 before.
+        QVERIFY2(g.ratio() < 6, qPrintable(g.text()));
+    }
+
+    // Days listed oldest first are turned round; 32 times as many take about 32 times as long.
+    void days_take_linear_time() {
+        const QString small = days_reply(1 << 15, true), large = days_reply(1 << 20, true);
+        const Growth g = measure_growth([&](bool is_large) {
+            PriceHistory h;
+            bool ok = false;
+            h.parse_quote_data(is_large ? large : small, "x", ok);
+            QVERIFY(h.hist_count > 1000);
+            QVERIFY(h.hist_data[0].quote_date > h.hist_data[1].quote_date);
+        });
         QVERIFY2(g.ratio() < 256, qPrintable(g.text()));
     }
 

@@ -1,9 +1,11 @@
 // The quotes window against a loopback quote service: each symbol in its own slot, error
 // pages and cut replies, colours of the change, the list kept in the preferences.
 #include "core/text_helpers.h"
+#include "market/quote_reply.h"
 #include "market/quotes.h"
 #include "market_loopback.h"
 #include "platform/window_helpers.h"
+#include "support/growth.h"
 #include "support/shown_boxes.h"
 
 #include <QElapsedTimer>
@@ -95,6 +97,7 @@ private slots:
     void list_from_preferences_data();
     void list_from_preferences();
     void closing_gives_the_focus_back_to_the_list();
+    void ten_symbols_take_one_reading();
 };
 
 void TestQuotes::opens_from_the_menu() {
@@ -426,6 +429,22 @@ void TestQuotes::closing_gives_the_focus_back_to_the_list() {
     f.title->Security_Entry_Display_text[0]->setFocus();
     f.close();
     QCOMPARE(f.mdi->focusWidget(), f.title->Date_Entry_Display_text[0]);
+}
+
+// The ten slots' symbols are looked for in one reading of the reply: ten take about as
+// long as one, where a search of the whole reply for each took ten times as long.
+void TestQuotes::ten_symbols_take_one_reading() {
+    QString reply;
+    while (reply.size() < (2 << 20)) reply += QStringLiteral("\"OTHER\",84.50,\"3/14/2026\",\"4:00pm\",-0.31,1,2,3,4\r\n");
+    const Growth g = measure_growth(
+        [&](bool ten) {
+            QuoteList list;
+            for (int i = 0; i < (ten ? kQuoteSlots : 1); ++i) list[size_t(i)].symbol = QStringLiteral("S%1").arg(i);
+            QVERIFY(!parse_quote_reply(list, ten ? kQuoteSlots - 1 : 0, reply));
+            QCOMPARE(list[0].price, QStringLiteral("N/A"));
+        },
+        3);
+    QVERIFY2(g.ratio() < 4, qPrintable(g.text()));
 }
 
 QTEST_MAIN(TestQuotes)

@@ -1,0 +1,220 @@
+// Service replies at the size the transport lets through (10 MiB), in the shapes that cost
+// their readers most, each read as its window reads it: a price-history reply from the
+// transport into the chart's points; a quote reply into one symbol's price (the entry
+// editor, the research fields, the news window), into the quotes window's ten slots, and
+// into every entry of a journal of 2,000 entries with 500 symbols (the entry list's Quotes
+// button, from the fetch to the quotes shown).
+// Each shape: best and median of its runs, and the peak of resident memory above what
+// the process held before its first run (a shape after others may reuse their freed
+// memory: run one shape a process for its memory figure).
+//   bench_replies            every shape
+//   bench_replies NAME...    the shapes whose names contain one of the words
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+#include "bench/bench_support.h"
+#include "core/core.h"
+#include "core/market_fetch.h"
+#include "core/platform_api.h"
+#include "journal/title.h"
+#include "market/price_history.h"
+#include "market/quote_reply.h"
+#include "shell/shell.h"
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Just under the transport's limit of 10 MiB.
+constexpr qsizetype kReplyBytes = 10 * 1024 * 1024 - 4096;
+
+class ReplyHttp : public qb::HttpTransport {
+public:
+    std::optional<QByteArray> get(const QUrl&) override { return reply; }
+    QByteArray reply;
+};
+
+// head, then unit repeated up to size bytes.
+QByteArray filled(const QByteArray& head, const QByteArray& unit, qsizetype size = kReplyBytes) {
+    QByteArray b = head;
+    b.reserve(size);
+    while (b.size() + unit.size() <= size) b += unit;
+    return b;
+}
+
+// Lines made by line(i) up to the reply size.
+QByteArray lines(const QByteArray& head, const std::function<QByteArray(int)>& line) {
+    QByteArray b = head;
+    b.reserve(kReplyBytes);
+    for (int i = 0;; ++i) {
+        const QByteArray l = line(i);
+        if (b.size() + l.size() > kReplyBytes) return b;
+        b += l;
+    }
+}
+
+qint64 status_kb(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(QByteArray(field) + ':')) return line.mid(qstrlen(field) + 1).trimmed().split(' ')[0].toLongLong();
+    return -1;
+}
+
+bool reset_peak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+enum class Reader { History, OneQuote, QuotesWindow, EntryList };
+
+struct Shape {
+    const char* name;
+    Reader reader;
+    std::function<QByteArray()> reply;  // made only when the shape runs
+};
+
+const QByteArray kHeading = "Date,Open,High,Low,Close,Volume,Adj Close\n";
+
+std::vector<Shape> shapes() {
+    auto iso_day = [](int i) { return QDate(2026, 3, 13).addDays(-(i % 40000)).toString(Qt::ISODate).toLatin1(); };
+    auto short_day = [](int i) {
+        const QDate d = QDate(2026, 3, 13).addDays(-(i % 40000));
+        return QByteArray::number(d.month()) + '/' + QByteArray::number(d.day()) + '/' + QByteArray::number(d.year());
+    };
+    const QByteArray blanks_80(80, ' ');
+    const QByteArray tail = ",1,2,0.5,1,100,9.5\n";
+    return {
+        // The two replies as they were found: 1.6 million lines of 1/1/1 (9.6 MB), and 9.6 MB of commas.
+        {"history: 1/1/1 lines", Reader::History, [=] { return kHeading + QByteArray("1/1/1\n").repeated(1600000); }},
+        {"history: commas only", Reader::History, [=] { return kHeading + QByteArray(9600000, ','); }},
+        {"history: one line of fields", Reader::History, [=] { return filled(kHeading, "1,"); }},
+        {"history: lines of 60 fields", Reader::History,
+         [=] { return lines(kHeading, [&](int i) { return iso_day(i) + QByteArray(",1").repeated(59) + '\n'; }); }},
+        {"history: blank lines", Reader::History, [=] { return filled(kHeading, "\n"); }},
+        {"history: lines of blanks and CR", Reader::History, [=] { return filled(kHeading, "   \r\n"); }},
+        {"history: 1/1/1 with six fields", Reader::History, [=] { return filled(kHeading, "1/1/1" + tail); }},
+        {"history: first field of 100 blanks and digits", Reader::History,
+         [=] { return filled(kHeading, QByteArray("1 ").repeated(50) + tail); }},
+        {"history: date, 80 blanks, x", Reader::History, [=] { return filled(kHeading, "3/13/2026" + blanks_80 + 'x' + tail); }},
+        {"history: first field of 200 letters", Reader::History, [=] { return filled(kHeading, QByteArray(200, 'x') + tail); }},
+        {"history: days, ISO dates", Reader::History, [=] { return lines(kHeading, [&](int i) { return iso_day(i) + tail; }); }},
+        {"history: days, locale's dates", Reader::History, [=] { return lines(kHeading, [&](int i) { return short_day(i) + tail; }); }},
+        {"history: days, dates and times", Reader::History,
+         [=] { return lines(kHeading, [&](int i) { return short_day(i) + " 4:00:00 PM" + tail; }); }},
+        {"quote: no such symbol", Reader::OneQuote,
+         [=] { return filled("\"OTHER\",84.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n", "\"OTHER\",84.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n"); }},
+        {"quote: quotes only", Reader::OneQuote, [=] { return filled("\"IBM\",1.5,1,1,1,1\n", "\""); }},
+        {"quote: the symbol's line of commas", Reader::OneQuote, [=] { return filled("\"IBM\"", ","); }},
+        {"quotes window: none of ten symbols", Reader::QuotesWindow,
+         [=] { return filled("", "\"OTHER\",84.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n"); }},
+        {"quotes window: quotes only", Reader::QuotesWindow, [=] { return filled("\"S0\",1.5,1,1,1,1\n", "\""); }},
+        // The symbols asked for (and every other of the journal's) at the end of a long reply.
+        {"entry list: the symbols after 10 MB", Reader::EntryList, [=] {
+             QByteArray tail;
+             for (int i = 0; i < 500; ++i) tail += "\"S" + QByteArray::number(i) + "\",12.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n";
+             return filled("", "\"OTHER\",84.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n", kReplyBytes - tail.size()) + tail;
+         }},
+    };
+}
+
+// The program started on a journal of 2,000 entries, kept for every run (and ended
+// before the application object).
+QTemporaryDir* g_folder = nullptr;
+std::unique_ptr<qb::RunningProgram> g_program;
+
+qb::RunningProgram* entry_list(const qb::Platform& platform) {
+    if (!g_program) {
+        qb::bench::make_journal(g_folder->path(), 2000);
+        g_program = qb::Main(platform, g_folder->path(), [](qb::Shell& shell) { qb::register_journal_windows(shell); });
+        if (!g_program) std::fprintf(stderr, "start-up refused\n"), std::exit(1);
+    }
+    return g_program.get();
+}
+
+double run_once(const Shape& s, ReplyHttp& http, const qb::Platform* platform) {
+    QElapsedTimer t;
+    t.start();
+    switch (s.reader) {
+    case Reader::History: {
+        const QString reply = qb::get_hist_quote(&http, "ACME", QDate(2025, 3, 14), QDate(2026, 3, 14));
+        qb::PriceHistory h;
+        bool ok = false;
+        h.parse_quote_data(reply, "ACME", ok);
+        if (!ok) std::fprintf(stderr, "%s: not read\n", s.name);
+        break;
+    }
+    case Reader::OneQuote: {
+        const QString reply = qb::get_one_quote(&http, "IBM");
+        QString price, change;
+        qb::parse_quote_csv("IBM", reply, price, change);
+        break;
+    }
+    case Reader::QuotesWindow: {
+        const QString symbols = "S0,S1,S2,S3,S4,S5,S6,S7,S8,S9";
+        const std::optional<QString> reply = qb::get_quotes_once(&http, symbols);
+        qb::QuoteList list;
+        for (int i = 0; i < qb::kQuoteSlots; ++i) list[size_t(i)].symbol = QStringLiteral("S%1").arg(i);
+        if (reply) qb::parse_quote_reply(list, qb::kQuoteSlots - 1, *reply);
+        break;
+    }
+    case Reader::EntryList: {
+        auto* title = entry_list(*platform)->shell->window_as<qb::Title>(QStringLiteral("Title"));
+        title->quote_command->click();
+        int priced = 0;
+        for (const qb::SummaryEntry& e : qb::core().SummaryData) priced += !e.quote.isEmpty();
+        if (priced != 2000) std::fprintf(stderr, "%s: %d priced\n", s.name, priced);
+        break;
+    }
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    qb::bench::FixedClock clock;
+    qb::bench::QuietPresenter quiet;
+    ReplyHttp http;
+    qb::Platform platform;
+    platform.clock = &clock;
+    platform.messages = &quiet;
+    platform.http = &http;
+    qb::Core core(dir.path(), platform);
+    QTemporaryDir journal;
+    g_folder = &journal;
+    const bool peak_known = reset_peak();
+    std::printf("%-48s %9s %9s %5s %9s\n", "shape (reply size)", "best ms", "median ms", "runs", "peak MB");
+    for (Shape& s : shapes()) {
+        bool chosen = argc < 2;
+        for (int i = 1; i < argc; ++i) chosen = chosen || QByteArray(s.name).contains(argv[i]);
+        if (!chosen) continue;
+        http.reply = s.reply();
+        if (s.reader == Reader::EntryList) entry_list(platform);
+        const qint64 before = status_kb("VmRSS");
+        reset_peak();
+        std::vector<double> runs{run_once(s, http, &platform)};
+        const qint64 peak = status_kb("VmHWM") - before;
+        // A slow shape once; a fast one a few times more, for a steadier figure.
+        const int more = runs[0] > 5000 ? 0 : runs[0] > 1000 ? 2 : 4;
+        for (int i = 0; i < more; ++i) runs.push_back(run_once(s, http, &platform));
+        std::sort(runs.begin(), runs.end());
+        std::printf("%-48s %9.1f %9.1f %5zu %9s\n",
+                    qPrintable(QStringLiteral("%1 (%2 MB)").arg(QLatin1String(s.name)).arg(http.reply.size() / 1e6, 0, 'f', 1)),
+                    runs.front(), runs[runs.size() / 2], runs.size(),
+                    peak_known ? qPrintable(QString::number(peak / 1024.0, 'f', 0)) : "?");
+        std::fflush(stdout);
+    }
+    g_program.reset();
+    return 0;
+}
