@@ -60,19 +60,6 @@ QByteArray lines(const QByteArray& head, const std::function<QByteArray(int)>& l
     }
 }
 
-qint64 status_kb(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(QByteArray(field) + ':')) return line.mid(qstrlen(field) + 1).trimmed().split(' ')[0].toLongLong();
-    return -1;
-}
-
-bool reset_peak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
-
 enum class Reader { History, OneQuote, QuotesWindow, EntryList };
 
 struct Shape {
@@ -193,7 +180,6 @@ int main(int argc, char** argv) {
     qb::Core core(dir.path(), platform);
     QTemporaryDir journal;
     g_folder = &journal;
-    const bool peak_known = reset_peak();
     std::printf("%-48s %9s %9s %5s %9s\n", "shape (reply size)", "best ms", "median ms", "runs", "peak MB");
     for (Shape& s : shapes()) {
         bool chosen = argc < 2;
@@ -201,10 +187,8 @@ int main(int argc, char** argv) {
         if (!chosen) continue;
         http.reply = s.reply();
         if (s.reader == Reader::EntryList) entry_list(platform);
-        const qint64 before = status_kb("VmRSS");
-        reset_peak();
-        std::vector<double> runs{run_once(s, http, &platform)};
-        const qint64 peak = status_kb("VmHWM") - before;
+        std::vector<double> runs;
+        const double peak = qb::bench::peak_mb([&] { runs.push_back(run_once(s, http, &platform)); });
         // A slow shape once; a fast one a few times more, for a steadier figure.
         const int more = runs[0] > 5000 ? 0 : runs[0] > 1000 ? 2 : 4;
         for (int i = 0; i < more; ++i) runs.push_back(run_once(s, http, &platform));
@@ -212,7 +196,7 @@ int main(int argc, char** argv) {
         std::printf("%-48s %9.1f %9.1f %5zu %9s\n",
                     qPrintable(QStringLiteral("%1 (%2 MB)").arg(QLatin1String(s.name)).arg(http.reply.size() / 1e6, 0, 'f', 1)),
                     runs.front(), runs[runs.size() / 2], runs.size(),
-                    peak_known ? qPrintable(QString::number(peak / 1024.0, 'f', 0)) : "?");
+                    peak >= 0 ? qPrintable(QString::number(peak, 'f', 0)) : "?");
         std::fflush(stdout);
     }
     g_program.reset();

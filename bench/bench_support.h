@@ -5,6 +5,7 @@
 #include "core/core.h"
 #include "core/ole_date.h"
 #include "core/platform_api.h"
+#include "tests/support/process_memory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -84,16 +85,6 @@ inline double make_journal(const QString& folder, int count) {
     return std::max(gen.nsecsElapsed() / 1e6, 1.0);
 }
 
-// Resident memory as /proc/self/status gives it, in KB; -1 when it cannot be read.
-inline qint64 status_kb(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 // The peak of resident memory while run runs, above what the process held before, in MB;
 // -1 where the kernel's peak cannot be reset.
 inline double peak_mb(const std::function<void()>& run) {
@@ -101,9 +92,9 @@ inline double peak_mb(const std::function<void()>& run) {
     QFile reset(QStringLiteral("/proc/self/clear_refs"));
     const bool can_reset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
     reset.close();
-    const qint64 before = status_kb("VmRSS");
+    const qint64 before = test::status_kb("VmRSS");
     run();
-    return can_reset ? (status_kb("VmHWM") - before) / 1024.0 : -1;
+    return can_reset ? (test::status_kb("VmHWM") - before) / 1024.0 : -1;
 }
 
 } // namespace qb::bench

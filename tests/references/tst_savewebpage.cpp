@@ -119,6 +119,23 @@ bool go_to(SaveWebPage* e, const QString& address, bool* ok = nullptr) {
     return true;
 }
 
+// A file outside the program folder, which no pane may show.
+struct OutsideSecret {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("secret.txt");
+    OutsideSecret() { write_file(path, "SECRET-MARK"); }
+};
+
+// What a pane shows, told in the log; it must hold nothing of the secret or of the system's
+// accounts.
+QString shown_in(QWebEngineView* view) {
+    const QString shown =
+        evaluate(view, "document.title + ': ' + (document.body ? document.body.textContent : '')").toString();
+    qInfo("the pane shows %s: \"%s\"", qPrintable(view->url().toString()), qPrintable(shown.simplified().left(60)));
+    return shown;
+}
+bool holds_a_file(const QString& shown) { return shown.contains("SECRET-MARK") || shown.contains("root:"); }
+
 // Stores an entry for a page of this markup kept in Acme, starts again and opens the entry
 // from the list, as F4 does; waits for its page.
 SaveWebPage* reopen_kept_page(ReferencesFixture& f, const QByteArray& markup) {
@@ -814,9 +831,8 @@ void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click_data()
 // machine and no other page kept. A link within the page still leads there.
 void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click() {
     QFETCH(QString, link);
-    QTemporaryDir outside;
-    const QString secret = outside.filePath("secret.txt");
-    write_file(secret, "SECRET-MARK");
+    OutsideSecret outside;
+    const QString& secret = outside.path;
     ReferencesFixture f;
     QDir().mkpath(f.fx.path("Acme"));
     write_file(f.fx.path("Acme/other.htm"), "<html><body>SECRET-MARK other page</body></html>");
@@ -831,11 +847,9 @@ void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click() {
     QVERIFY(click_element(e->WebBrowser1, "#away"));
     // A navigation the click starts ends within this time; the sound page starts none.
     loaded.wait(3000);
-    const QString shown = evaluate(e->WebBrowser1, "document.title + ': ' + document.body.textContent").toString();
-    qInfo("after the click the pane shows %s: \"%s\"", qPrintable(e->WebBrowser1->url().toString()),
-          qPrintable(shown.simplified().left(60)));
+    const QString shown = shown_in(e->WebBrowser1);
     QCOMPARE(e->WebBrowser1->url(), page);
-    QVERIFY(!shown.contains("SECRET-MARK") && !shown.contains("root:"));
+    QVERIFY2(!holds_a_file(shown), qPrintable(shown.left(60)));
     QVERIFY(click_element(e->WebBrowser1, "#to-part"));
     QTRY_COMPARE(e->WebBrowser1->url().fragment(), QString("part"));
     QCOMPARE(e->WebBrowser1->url().adjusted(QUrl::RemoveFragment), page);
@@ -860,9 +874,8 @@ void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page_data() {
 // address, nothing of the file.
 void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page() {
     QFETCH(QString, stored);
-    QTemporaryDir outside;
-    const QString secret = outside.filePath("secret.txt");
-    write_file(secret, "SECRET-MARK");
+    OutsideSecret outside;
+    const QString& secret = outside.path;
     ReferencesFixture f;
     QDir().mkpath(f.fx.path("Acme"));
     QVERIFY(QFile::link(secret, f.fx.path("Acme/link.htm")));
@@ -881,9 +894,8 @@ void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page() {
     QSignalSpy loaded(back->WebBrowser1, &QWebEngineView::loadFinished);
     f.open_entry(f.last_live_entry());
     QVERIFY(loaded.wait(30000));
-    const QString shown = evaluate(back->WebBrowser1, "document.body ? document.body.textContent : ''").toString();
-    qInfo("the pane shows %s: \"%s\"", qPrintable(back->WebBrowser1->url().toString()), qPrintable(shown.simplified().left(60)));
-    QVERIFY2(!shown.contains("SECRET-MARK") && !shown.contains("root:"), qPrintable(shown.left(60)));
+    const QString shown = shown_in(back->WebBrowser1);
+    QVERIFY2(!holds_a_file(shown), qPrintable(shown.left(60)));
     QVERIFY(!loaded.last().value(0).toBool());
     QCOMPARE(back->Web_address->text(), stored);
     QCOMPARE(f.fx.messages.box_texts(), QStringList());
