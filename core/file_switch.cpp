@@ -179,7 +179,7 @@ private:
     }
 
     const Record& record_;
-    std::vector<Slot> slots_;  // at most 2^26 of them: a record holds fewer than 2^24 names
+    std::vector<Slot> slots_;  // at most 2^25 of them: a record holds fewer than 2^24 names
     size_t count_ = 0;
 };
 
@@ -377,7 +377,7 @@ private:
     std::vector<Sub> subs_;
 };
 
-// The names a settle keeps: the first ones by name, and a count of the rest.
+// The names a settle keeps: the first ones the record names, and a count of the rest.
 struct Kept {
     QStringList& names;
     qsizetype& more;
