@@ -265,7 +265,8 @@ bool Core::settle_interrupted_restore(QString* staging_trouble) {
                    : QStringLiteral("A restore of your data was cut short. It has now been finished: the data files "
                                     "are those of the backup, but for these, left as they were because a folder "
                                     "stands in their place or their copy from the backup is gone: ") +
-                         kept.join(QStringLiteral(", ")) + u'.';
+                         kept.join(QStringLiteral(", ")) +
+                         (done.kept_more > 0 ? QStringLiteral(", and %1 more").arg(done.kept_more) : QString()) + u'.';
         told += QStringLiteral(" Saved web pages may not all have been copied back; run the restore again to copy "
                                "them.");
     } else if (done.what == FileSwitch::Settled::undone) {

@@ -7,14 +7,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qb {
 namespace {
@@ -28,9 +33,24 @@ const QByteArray kMagic = QByteArrayLiteral("QBS1");
 constexpr qint64 kMaxRecordBytes = qint64(64) << 20;
 enum : quint8 { kReplace = 1, kRemove = 2 };
 
-struct Entry {
-    quint8 kind = kReplace;
-    QString rel;
+// The names of a record, each a span of the UTF-8 bytes they were read from (a record near
+// its limit holds millions of short names: a string of its own for each took gigabytes).
+struct Record {
+    struct Name {
+        quint32 at = 0;
+        quint16 size = 0;
+        quint8 kind = kReplace;
+    };
+    QByteArray bytes;
+    std::vector<Name> names;
+    // The names as the switch was given them, for the record it writes; a record read back has
+    // none, and its names are its bytes decoded.
+    QStringList given;
+
+    QByteArrayView bytes_of(const Name& n) const { return QByteArrayView(bytes).sliced(n.at, n.size); }
+    QString rel(size_t i) const {
+        return given.isEmpty() ? QString::fromUtf8(bytes_of(names[i])) : given[qsizetype(i)];
+    }
 };
 
 QString error_of(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
@@ -60,45 +80,156 @@ bool valid_rel(const QString& rel) {
 
 QString sub_folder_of(const QString& rel) { return rel.contains(u'/') ? rel.section(u'/', 0, 0) : QString(); }
 
-QByteArray encode_record(const std::vector<Entry>& entries) {
+// valid_rel for the bytes of a name that are the UTF-8 of its text: '/', '.' and NUL are the
+// same bytes either way.
+bool valid_rel_bytes(QByteArrayView rel) {
+    const qsizetype slash = rel.indexOf('/');
+    const QByteArrayView first = slash < 0 ? rel : rel.first(slash);
+    const QByteArrayView second = slash < 0 ? QByteArrayView() : rel.sliced(slash + 1);
+    if (first.isEmpty() || first.front() == '.' || (slash >= 0 && (second.isEmpty() || second.front() == '.')))
+        return false;
+    return !second.contains('/') && !rel.contains('\0');
+}
+
+QByteArray encode_record(const Record& record) {
     QByteArray body;
-    put<quint32>(body, quint32(entries.size()));
-    for (const Entry& e : entries) {
-        const QByteArray name = e.rel.toUtf8();
-        put<quint8>(body, e.kind);
-        put<quint16>(body, quint16(name.size()));
-        body += name;
+    put<quint32>(body, quint32(record.names.size()));
+    for (const Record::Name& n : record.names) {
+        put<quint8>(body, n.kind);
+        put<quint16>(body, quint16(n.size));
+        body += record.bytes_of(n);
     }
     return frame(kMagic, body);
 }
 
-bool decode_record(const QByteArray& bytes, std::vector<Entry>& entries) {
-    Reader r(bytes);
-    QByteArray body;
-    if (!read_block(r, kMagic, body) || !r.at_end()) return false;
-    Reader b(body);
-    quint32 n = 0;
-    if (!b.get(n)) return false;
-    for (quint32 i = 0; i < n; ++i) {
-        Entry e;
-        quint16 len = 0;
-        QByteArray name;
-        if (!b.get(e.kind) || !b.get(len) || !b.bytes(len, name)) return false;
-        e.rel = QString::fromUtf8(name);
-        if ((e.kind != kReplace && e.kind != kRemove) || !valid_rel(e.rel)) return false;
-        entries.push_back(e);
+// SipHash-1-3 under a key drawn once a run: names that a record chooses cannot be made to
+// share a slot, which would make each look for a name given before one over all of them.
+quint64 keyed_hash(QByteArrayView bytes) {
+    static const std::array<quint64, 2> key = [] {
+        std::array<quint64, 2> k{};
+        QRandomGenerator::system()->fillRange(k.data(), k.size());
+        return k;
+    }();
+    quint64 v0 = key[0] ^ 0x736f6d6570736575ull, v1 = key[1] ^ 0x646f72616e646f6dull;
+    quint64 v2 = key[0] ^ 0x6c7967656e657261ull, v3 = key[1] ^ 0x7465646279746573ull;
+    auto round = [&] {
+        v0 += v1; v1 = std::rotl(v1, 13); v1 ^= v0; v0 = std::rotl(v0, 32);
+        v2 += v3; v3 = std::rotl(v3, 16); v3 ^= v2;
+        v0 += v3; v3 = std::rotl(v3, 21); v3 ^= v0;
+        v2 += v1; v1 = std::rotl(v1, 17); v1 ^= v2; v2 = std::rotl(v2, 32);
+    };
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype at = 0;
+    for (; at + 8 <= n; at += 8) {
+        const quint64 m = qFromLittleEndian<quint64>(p + at);
+        v3 ^= m;
+        round();
+        v0 ^= m;
     }
-    return b.at_end();
+    quint64 last = quint64(n) << 56;
+    for (qsizetype k = 0; at + k < n; ++k) last |= quint64(uchar(p[at + k])) << (8 * k);
+    v3 ^= last;
+    round();
+    v0 ^= last;
+    v2 ^= 0xff;
+    round();
+    round();
+    round();
+    return v0 ^ v1 ^ v2 ^ v3;
+}
+
+// The names of a record seen so far. A switch never names a file twice.
+class NameSet {
+public:
+    explicit NameSet(const Record& record) : record_(record), slots_(1024) {}
+    // false: the name of names[i] was there already.
+    bool insert(size_t i) {
+        if (4 * (count_ + 1) > 3 * slots_.size()) grow();
+        const QByteArrayView name = record_.bytes_of(record_.names[i]);
+        const auto hash = quint32(keyed_hash(name));
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& s = slots_[at];
+            if (s.name == 0) {
+                s = {quint32(i + 1), hash};
+                ++count_;
+                return true;
+            }
+            // The hash tells most names apart without a look at their bytes.
+            if (s.hash == hash && record_.bytes_of(record_.names[s.name - 1]) == name) return false;
+        }
+    }
+
+private:
+    struct Slot {
+        quint32 name = 0;  // its place in names, plus 1; 0: free
+        quint32 hash = 0;
+    };
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.name == 0) continue;
+            size_t at = s.hash & mask;
+            while (slots_[at].name != 0) at = (at + 1) & mask;
+            slots_[at] = s;
+        }
+    }
+
+    const Record& record_;
+    std::vector<Slot> slots_;  // at most 2^25 of them: a record holds fewer than 2^24 names
+    size_t count_ = 0;
+};
+
+// A name's bytes are looked at as they are on the disk, so they must be the UTF-8 of the name
+// the switch was given: bytes that decode otherwise, or lose a leading byte order mark in
+// decoding, were never written by one.
+bool decode_record(const QByteArray& bytes, Record& record) {
+    // One block that fills the file: magic, length, body and the body's hash, read in place.
+    const qsizetype head = kMagic.size() + 4;
+    if (bytes.size() < head + 8 || !bytes.startsWith(kMagic)) return false;
+    const qsizetype body_size = qFromLittleEndian<quint32>(bytes.constData() + kMagic.size());
+    if (body_size != bytes.size() - head - 8) return false;
+    if (hash_of(bytes.constData() + head, body_size) != qFromLittleEndian<quint64>(bytes.constData() + head + body_size))
+        return false;
+    if (body_size < 4) return false;
+    record = Record{};
+    record.bytes = bytes;
+    const char* body = bytes.constData() + head;
+    const quint32 n = qFromLittleEndian<quint32>(body);
+    // Each name takes four bytes at least: the count asks for no more than the body holds.
+    record.names.reserve(std::min<size_t>(n, size_t(body_size) / 4));
+    NameSet seen(record);
+    qsizetype at = 4;
+    for (quint32 i = 0; i < n; ++i) {
+        if (body_size - at < 3) return false;
+        Record::Name name;
+        name.kind = quint8(body[at]);
+        name.size = qFromLittleEndian<quint16>(body + at + 1);
+        at += 3;
+        if (body_size - at < qsizetype(name.size)) return false;
+        name.at = quint32(head + at);
+        at += name.size;
+        const QByteArrayView text = record.bytes_of(name);
+        if ((name.kind != kReplace && name.kind != kRemove) || !text.isValidUtf8() || text.startsWith("\xEF\xBB\xBF") ||
+            !valid_rel_bytes(text))
+            return false;
+        record.names.push_back(name);
+        if (!seen.insert(record.names.size() - 1)) return false;
+    }
+    return at == body_size;
 }
 
 // The record as it is on disk; false when there is none or it is not whole.
-bool read_record(const QString& path, std::vector<Entry>& entries) {
+bool read_record(const QString& path, Record& record) {
     // A link is no record of ours, and a pipe would never end.
     if (kind_of(path) != Kind::file) return false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxRecordBytes) return false;
     const QByteArray bytes = f.readAll();
-    return f.error() == QFileDevice::NoError && decode_record(bytes, entries);
+    return f.error() == QFileDevice::NoError && decode_record(bytes, record);
 }
 
 // A link in a folder's place is no folder: nothing is written through it.
@@ -136,39 +267,162 @@ bool sync_folders(const QString& root, const QSet<QString>& subs, QString& why) 
     return false;
 }
 
+// What stands in a folder and in its direct sub-folders, as apply() asks for it. Each folder is
+// listed once, and a name that its listing does not hold stands nowhere: a record of millions
+// of names that stand nowhere is settled without a look at the disk for each (two for each
+// name held a start for a minute). A name the listing holds is looked at on the disk as it
+// stands now; a folder that cannot be listed has every name looked at. What a switch does to
+// one name neither makes a folder nor a name that another name of the record looks for.
+class Standing {
+public:
+    explicit Standing(const QString& root) : root_(QFile::encodeName(root)) {
+        top_.list(root_);
+        subs_.resize(top_.names.size());
+    }
+
+    bool is_folder(QByteArrayView sub) {
+        if (Sub* s = sub_of(sub)) return s->folder;
+        return top_.read ? false : kind_at(path_of(sub)) == Kind::folder;
+    }
+    // True the first time a sub-folder is told, and whenever it is not kept in mind.
+    bool first_use(QByteArrayView sub) {
+        Sub* s = sub_of(sub);
+        if (!s) return true;
+        const bool first = !s->used;
+        s->used = true;
+        return first;
+    }
+    // What stands at rel, its sub-folder (if any) a folder.
+    Kind kind(QByteArrayView sub, QByteArrayView name, QByteArrayView rel) {
+        if (sub.isEmpty()) {
+            if (top_.read && top_.find(name) < 0) return Kind::none;
+        } else if (Sub* s = sub_of(sub)) {
+            if (!s->listed) {
+                s->names.list(path_of(sub));
+                s->listed = true;
+            }
+            if (s->names.read && s->names.find(name) < 0) return Kind::none;
+        }
+        return kind_at(path_of(rel));
+    }
+
+private:
+    struct Listing {
+        bool read = false;
+        std::vector<QByteArray> names;  // sorted
+        void list(const QByteArray& folder) {
+            const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+            if (!dir) {
+                if (fd >= 0) ::close(fd);
+                return;
+            }
+            for (;;) {
+                errno = 0;
+                const dirent* e = ::readdir(dir);
+                if (!e) break;
+                names.emplace_back(e->d_name);
+            }
+            read = errno == 0;
+            ::closedir(dir);
+            if (!read) names.clear();
+            std::sort(names.begin(), names.end(),
+                      [](const QByteArray& a, const QByteArray& b) { return QByteArrayView(a) < QByteArrayView(b); });
+        }
+        // The place of name in the listing, -1 when it is not there.
+        qsizetype find(QByteArrayView name) const {
+            const auto it = std::lower_bound(names.begin(), names.end(), name,
+                                             [](const QByteArray& a, QByteArrayView b) { return QByteArrayView(a) < b; });
+            return it != names.end() && QByteArrayView(*it) == name ? qsizetype(it - names.begin()) : -1;
+        }
+    };
+    struct Sub {
+        bool known = false;
+        bool folder = false;
+        bool used = false;
+        bool listed = false;
+        Listing names;
+    };
+
+    static Kind kind_at(const QByteArray& path) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0) return Kind::none;
+        if (S_ISDIR(st.st_mode)) return Kind::folder;
+        if (S_ISREG(st.st_mode)) return Kind::file;
+        return S_ISLNK(st.st_mode) ? Kind::link : Kind::other;
+    }
+    QByteArray path_of(QByteArrayView rel) const {
+        QByteArray path;
+        path.reserve(root_.size() + 1 + rel.size());
+        path += root_;
+        path += '/';
+        path += rel;
+        return path;
+    }
+    // Kept in mind: the sub-folders the listing holds, so no more than stand on the disk.
+    // nullptr for a name the listing does not hold, or when there is no listing.
+    Sub* sub_of(QByteArrayView sub) {
+        const qsizetype at = top_.read ? top_.find(sub) : -1;
+        if (at < 0) return nullptr;
+        Sub& s = subs_[size_t(at)];
+        if (!s.known) {
+            s.known = true;
+            s.folder = kind_at(path_of(sub)) == Kind::folder;
+        }
+        return &s;
+    }
+
+    QByteArray root_;
+    Listing top_;
+    std::vector<Sub> subs_;
+};
+
+// The names a settle keeps: the first ones the record names, and a count of the rest.
+struct Kept {
+    QStringList& names;
+    qsizetype& more;
+    void add(const Record& record, size_t i) {
+        if (names.size() < FileSwitch::kMostKeptNames) names << record.rel(i);
+        else ++more;
+    }
+};
+
 // The staged files take their places; one already in place (its staged copy gone) is left,
 // unless first: before any rename of the switch a staged copy gone is one taken away. A name
 // that cannot take its staged file is kept as it is: a folder stands there, its sub-folder
 // is no folder, or the staging holds no plain file for it (a link is never renamed into
 // place). false: a file could not be switched (why); the set may be mixed.
-bool apply(const QString& folder, const QString& staging, const std::vector<Entry>& entries, bool first,
-           QStringList& kept, QString& why) {
+bool apply(const QString& folder, const QString& staging, const Record& record, bool first, Kept kept, QString& why) {
+    Standing in_folder(folder), in_staging(staging);
     QSet<QString> subs;
-    for (const Entry& e : entries) {
-        const QString sub = sub_folder_of(e.rel);
+    for (size_t i = 0; i < record.names.size(); ++i) {
+        const Record::Name& n = record.names[i];
+        const QByteArrayView bytes = record.bytes_of(n);
+        const qsizetype slash = bytes.indexOf('/');
+        const QByteArrayView sub = slash < 0 ? QByteArrayView() : bytes.first(slash);
+        const QByteArrayView name = slash < 0 ? bytes : bytes.sliced(slash + 1);
         if (!sub.isEmpty()) {
-            if (!is_folder(folder + u'/' + sub)) {
-                kept << e.rel;
+            if (!in_folder.is_folder(sub)) {
+                kept.add(record, i);
                 continue;
             }
-            subs.insert(sub);
+            if (in_folder.first_use(sub)) subs.insert(QString::fromUtf8(sub));
         }
-        const QString target = folder + u'/' + e.rel;
-        const Kind stands = kind_of(target);
+        const Kind stands = in_folder.kind(sub, name, bytes);
         if (stands == Kind::folder) {
-            kept << e.rel;
+            kept.add(record, i);
             continue;
         }
         bool ok = true;
-        if (e.kind == kRemove) {
-            ok = stands == Kind::none || remove_file(target);
+        if (n.kind == kRemove) {
+            ok = stands == Kind::none || remove_file(folder + u'/' + record.rel(i));
         } else {
-            const bool staged_sub = sub.isEmpty() || is_folder(staging + u'/' + sub);
-            const Kind staged = staged_sub ? kind_of(staging + u'/' + e.rel) : Kind::other;
+            const bool staged_sub = sub.isEmpty() || in_staging.is_folder(sub);
+            const Kind staged = staged_sub ? in_staging.kind(sub, name, bytes) : Kind::other;
             if (staged == Kind::file)
-                ok = rename_file(staging + u'/' + e.rel, target);
+                ok = rename_file(staging + u'/' + record.rel(i), folder + u'/' + record.rel(i));
             else if (first || staged != Kind::none || stands == Kind::none)
-                kept << e.rel;
+                kept.add(record, i);
         }
         if (!ok) {
             why = last_file_error();
@@ -332,8 +586,13 @@ bool FileSwitch::make(bool keep_record, bool& committed, QString& why) {
         why = error_of(EINVAL);
         return false;
     }
-    std::vector<Entry> entries;
-    for (const Change& c : changes_) entries.push_back({c.source.isEmpty() ? kRemove : kReplace, c.rel});
+    Record entries;
+    for (const Change& c : changes_) {
+        const QByteArray name = c.rel.toUtf8();
+        entries.names.push_back({quint32(entries.bytes.size()), quint16(name.size()), c.source.isEmpty() ? kRemove : kReplace});
+        entries.bytes += name;
+        entries.given << c.rel;
+    }
     const QByteArray record = encode_record(entries);
     const QString path = staging_ + u'/' + kRecordName;
     QFile f(path);
@@ -347,7 +606,7 @@ bool FileSwitch::make(bool keep_record, bool& committed, QString& why) {
     }
     if (!ok) {
         // The record is the commit point: a whole one that cannot be taken away stands.
-        std::vector<Entry> on_disk;
+        Record on_disk;
         const bool gone = remove_file(path) && sync_folder(staging_);
         if (gone || !read_record(path, on_disk)) {
             QString clear_why;
@@ -357,7 +616,8 @@ bool FileSwitch::make(bool keep_record, bool& committed, QString& why) {
     }
     committed = made_ = true;
     QStringList kept;
-    if (!apply(folder_, staging_, entries, true, kept, why)) return false;
+    qsizetype more = 0;
+    if (!apply(folder_, staging_, entries, true, {kept, more}, why)) return false;
     if (!kept.isEmpty()) {
         // Only a change made to the folders since stage() keeps a name; the record stays for a settle.
         why = kept.join(QStringLiteral(", ")) + QStringLiteral(" could not be replaced");
@@ -373,9 +633,9 @@ bool FileSwitch::settle(const QString& folder, Settlement& done, QString& why) {
     const QString staging = staging_folder(folder);
     const Kind kind = kind_of(staging);
     if (kind == Kind::none) return true;
-    std::vector<Entry> entries;
+    Record entries;
     if (kind == Kind::folder && read_record(staging + u'/' + kRecordName, entries)) {
-        if (!apply(folder, staging, entries, false, done.kept, why)) return false;
+        if (!apply(folder, staging, entries, false, {done.kept, done.kept_more}, why)) return false;
         done.what = Settled::finished;
     }
     bool had_any = false;

@@ -34,11 +34,15 @@ public:
     bool close(QString& why);
 
     enum class Settled { nothing, finished, undone };
+    static constexpr qsizetype kMostKeptNames = 100;
     struct Settlement {
         Settled what = Settled::nothing;
         // Names of a finished record left as they are: a folder stands in the file's place,
         // or the staging no longer holds the file (or holds a link or a folder there).
         QStringList kept;
+        // Names kept past the first kMostKeptNames, which kept lists: a damaged record may hold
+        // millions.
+        qsizetype kept_more = 0;
         // Why the staging folder is still there ("" when it is gone): something in it could
         // not be removed, or it is no folder.
         QString not_cleared;

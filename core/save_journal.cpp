@@ -90,16 +90,20 @@ bool sizes_fit(const std::vector<SaveJournal::FileState>& files, bool& fit) {
 
 // Old bytes back, newest capture first so that the earliest one wins, then the old sizes.
 bool put_back(const std::vector<SaveJournal::FileState>& files, const std::vector<SaveJournal::Segment>& segments) {
+    // Each file's segments, newest first, found in one look over them all: a look for each of
+    // the 255 files a head may name made a journal near its limit take 10 s instead of 2.
+    std::vector<std::vector<const SaveJournal::Segment*>> of_file(files.size());
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) of_file[size_t(it->file)].push_back(&*it);
     for (size_t i = 0; i < files.size(); ++i) {
         const SaveJournal::FileState& fs = files[i];
         qint64 size = 0;
         if (!file_size_at(fs.path, size)) return false;
-        const bool touched = std::any_of(segments.begin(), segments.end(), [&](const auto& s) { return s.file == int(i); });
+        const bool touched = !of_file[i].empty();
         if (!touched && size <= fs.size) continue;
         QFile f(fs.path);
         if (!open_file(f, QIODevice::ReadWrite | QIODevice::Unbuffered)) return false;
-        for (auto it = segments.rbegin(); it != segments.rend(); ++it)
-            if (it->file == int(i) && !write_at(f, it->offset, it->bytes)) return false;
+        for (const SaveJournal::Segment* s : of_file[i])
+            if (!write_at(f, s->offset, s->bytes)) return false;
         if (!file_size(f, size)) return false;
         if (size > fs.size && !resize_file(f, fs.size)) return false;
         if (!sync_file(f)) return false;

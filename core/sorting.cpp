@@ -4,27 +4,99 @@
 #include "core/core.h"
 #include "core/text_helpers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace qb {
 namespace {
 
 bool in_use(const SummaryEntry& e) { return e.Inuse == kTrue; }
 
-// The shell sort over positions 0..n of `order`. follows(a, b) says whether the entry
-// at the lower position must go behind the one at the higher position. Keys are looked
-// up through `order`, so the passes exchange indices, not whole records; the final
-// order is the same as exchanging the records themselves.
-template <class Follows>
-void shell_sort(QVector<int32_t>& order, Follows follows) {
+template <class T>
+bool is_nan(const T& v) {
+    if constexpr (std::is_floating_point_v<T>) return std::isnan(v);
+    else return false;
+}
+
+// The rank of each value among all: equal values share one, a greater value has a greater
+// one. A NaN (a damaged date) compares with nothing and gets -1.
+template <class T>
+QVector<int32_t> ranks_of(const QVector<T>& values) {
+    const auto n = int32_t(values.size());
+    QVector<int32_t> by_value;
+    by_value.reserve(n);
+    for (int32_t i = 0; i < n; ++i)
+        if (!is_nan(values[i])) by_value.push_back(i);
+    std::sort(by_value.begin(), by_value.end(), [&](int32_t a, int32_t b) { return values[a] < values[b]; });
+    QVector<int32_t> rank(n, -1);
+    int32_t r = -1;
+    for (int32_t k = 0; k < by_value.size(); ++k) {
+        if (k == 0 || values[by_value[k - 1]] < values[by_value[k]]) ++r;
+        rank[by_value[k]] = r;
+    }
+    return rank;
+}
+
+// One pass of the gap-halving shell sort: an insertion sort of each chain of places a gap
+// apart. An insertion sort is a stable sort for an order in which "neither follows" holds
+// among equal elements only, which the entries' order is but for NaN: such an element is
+// passed by none of its kind and passes none. So each chain is sorted here as the insertion
+// sort leaves it, in n log n instead of n squared (an insertion sort of a chain whose larger
+// half comes first takes minutes for a large journal): entries in use go before the others;
+// within each of the two, a NaN key stays where it is and the runs between are sorted
+// stably by key; within a run of equal keys, a NaN tie stays and the pieces between are
+// sorted stably by tie.
+struct ChainSorter {
+    const QVector<bool>& used;
+    const QVector<int32_t>& key;  // ranks
+    const QVector<int32_t>* tie;  // ranks, or none
+    std::vector<int32_t> in_use_part, free_part;
+
+    void sort_runs(std::vector<int32_t>::iterator from, std::vector<int32_t>::iterator to,
+                   const QVector<int32_t>& rank, const QVector<int32_t>* then) {
+        while (from != to) {
+            auto barrier = std::find_if(from, to, [&](int32_t i) { return rank[i] < 0; });
+            std::stable_sort(from, barrier, [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
+            if (then) {
+                for (auto run = from; run != barrier;) {
+                    auto run_end = std::find_if(run, barrier, [&](int32_t i) { return rank[i] != rank[*run]; });
+                    sort_runs(run, run_end, *then, nullptr);
+                    run = run_end;
+                }
+            }
+            if (barrier == to) break;
+            from = barrier + 1;
+        }
+    }
+
+    void sort_chain(std::vector<int32_t>& chain) {
+        in_use_part.clear();
+        free_part.clear();
+        for (int32_t i : chain) (used[i] ? in_use_part : free_part).push_back(i);
+        sort_runs(in_use_part.begin(), in_use_part.end(), key, tie);
+        sort_runs(free_part.begin(), free_part.end(), key, tie);
+        std::copy(free_part.begin(), free_part.end(), std::copy(in_use_part.begin(), in_use_part.end(), chain.begin()));
+    }
+};
+
+// The shell sort over positions 0..n of `order`, with the gaps n/2, n/4, ..., 1. The
+// passes move indices, not whole records; the final order is the same as moving the
+// records themselves.
+void shell_sort(QVector<int32_t>& order, ChainSorter& sorter) {
     const int32_t n = int32_t(order.size()) - 1;
     int32_t g = n / 2;
     if (n >= 1 && g == 0) g = 1;
+    std::vector<int32_t> chain;
     while (g >= 1) {
-        for (int32_t i = g; i <= n; ++i) {
-            for (int32_t j = i - g; j >= 0 && follows(order[j], order[j + g]); j -= g)
-                std::swap(order[j], order[j + g]);
+        for (int32_t first = 0; first < g && first <= n; ++first) {
+            chain.clear();
+            for (int32_t p = first; p <= n; p += g) chain.push_back(order[p]);
+            sorter.sort_chain(chain);
+            for (size_t k = 0; k < chain.size(); ++k) order[first + int32_t(k) * g] = chain[k];
         }
         g /= 2;
     }
@@ -38,11 +110,10 @@ void sort_by(QVector<SummaryEntry>& data, const QVector<Key>& key, const QVector
         order[i] = i;
         used[i] = in_use(data[i]);
     }
-    shell_sort(order, [&](int32_t a, int32_t b) {
-        if (used[a] != used[b]) return !used[a];
-        if (key[a] > key[b]) return true;
-        return tie && key[a] == key[b] && (*tie)[a] > (*tie)[b];
-    });
+    const QVector<int32_t> key_rank = ranks_of(key);
+    const QVector<int32_t> tie_rank = tie ? ranks_of(*tie) : QVector<int32_t>();
+    ChainSorter sorter{used, key_rank, tie ? &tie_rank : nullptr, {}, {}};
+    shell_sort(order, sorter);
     // Move the records into place cycle by cycle: no second table of records.
     QVector<bool> placed(data.size());
     for (int32_t s = 0; s < order.size(); ++s) {

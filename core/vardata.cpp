@@ -168,6 +168,9 @@ bool Core::read_vardata(QFile& f, int32_t index, QString& text, uint8_t& format,
     QString collected;
     QSet<int32_t> visited;
     int32_t cur = index;
+    // The log hears of the first stranger in a chain only: a line for each of a chain's 500
+    // records, for each of an entry's 361 texts, held the window for seconds.
+    bool owner_told = false;
     for (int round = 0; round < kMaxRounds; ++round) {
         QByteArray b;
         if (!read_record(f, kVarDataRecordSize, cur, b)) return failed();
@@ -175,7 +178,8 @@ bool Core::read_vardata(QFile& f, int32_t index, QString& text, uint8_t& format,
         const VarRec r = decode(b);
         if (round == 0) {
             owner = r.index_to_owner;
-        } else if (r.index_to_owner != owner) {
+        } else if (r.index_to_owner != owner && !owner_told) {
+            owner_told = true;
             show_message(msg_debug_data, QStringLiteral("VarData Owner inconsistency. Record: ") + QString::number(cur) +
                                              QStringLiteral(" Index's ") + QString::number(owner) + QStringLiteral(", ") +
                                              QString::number(r.index_to_owner));

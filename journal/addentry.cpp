@@ -22,11 +22,32 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextBoundaryFinder>
 #include <optional>
 
 namespace qb {
 
 using namespace addentry;
+
+QTextOption::WrapMode addentry::wrap_mode_for(const QString& text, int limit) {
+    if (text.size() <= limit) return QTextOption::WrapAtWordBoundaryOrAnywhere;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype last = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+        if (at - last > limit) return QTextOption::WrapAnywhere;
+        last = at;
+    }
+    return QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+void addentry::set_wrapped_text(QPlainTextEdit* box, const QString& text, int limit) {
+    // A change of wrapping lays the box out again: it is made while the box holds the text
+    // that breaks anywhere, never a long run that would have to wrap at words.
+    const QTextOption::WrapMode mode = wrap_mode_for(text, limit);
+    if (mode == QTextOption::WrapAnywhere) box->setWordWrapMode(mode);
+    AddEntry::set_box_text(box, text);
+    if (mode != QTextOption::WrapAnywhere) box->setWordWrapMode(mode);
+}
 
 namespace {
 
@@ -374,7 +395,7 @@ void AddEntry::set_current_AddEntry_display(int16_t kind) {
     c.current_entry_checklist = c.blank_entry_checklist;
     c.current_entry_checklist = e.checklist[0];
 
-    set_box_text(Other_info_textbox, e.other.text);
+    set_wrapped_text(Other_info_textbox, e.other.text, kDetailsLimit);
     security_price_textbox->setText(e.price > 0 ? format_price_text(e.price) : QString());
     security_name_textbox->setText(trim_blanks(e.security));
     symbol_textbox->setText(trim_blanks(e.symbol));

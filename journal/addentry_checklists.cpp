@@ -222,7 +222,7 @@ void AddEntry::update_checkbox_link() {
     {
         const FlagGuard guard(linking_);
         for (int i = 0; i < kRows; ++i) {
-            set_box_text(Text6[size_t(i)], QString());
+            set_wrapped_text(Text6[size_t(i)], QString(), kCommentLimit);
             answer_code[size_t(i)] = 0;
             item_line_count[size_t(i)] = 0;
             comment_line_count[size_t(i)] = 0;
@@ -297,7 +297,7 @@ int AddEntry::measure_lines(const QString& text, int width_twips, int frame_px) 
     laid.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(laid, Text1[0]->font());
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrap_mode_for(text, kCommentLimit));
     layout.setTextOption(option);
     const qreal width = std::max(1, twips_to_px(width_twips) - 2 * frame_px);
     int lines = 0;
@@ -356,8 +356,8 @@ void AddEntry::update_checklist_display() {
     for (int i = 0; i <= last; ++i) {
         const EntryChecklistItem& item = block.Item.at(i);
         answer_code[size_t(i)] = item.answer;
-        set_box_text(Text1[size_t(i)], trim_blanks(item.text));
-        set_box_text(Text6[size_t(i)], trim_blanks(item.comment));
+        set_wrapped_text(Text1[size_t(i)], trim_blanks(item.text), kCommentLimit);
+        set_wrapped_text(Text6[size_t(i)], trim_blanks(item.comment), kCommentLimit);
         Text6[size_t(i)]->setToolTip(Text6[size_t(i)]->toPlainText().isEmpty() ? kCommentTip : QString());
     }
     {
@@ -425,7 +425,11 @@ void AddEntry::Text6_Change(int16_t Index) {
     box->setToolTip(box->toPlainText().isEmpty() ? kCommentTip : QString());
     if (linking_) return;
 
-    const int n = measure_lines(box_text(box), item_comment_width, box->frameWidth());
+    const QString text = box_text(box);
+    // A run too long to wrap at words, typed or taken away, changes how the box breaks it.
+    if (const QTextOption::WrapMode mode = wrap_mode_for(text, kCommentLimit); box->wordWrapMode() != mode)
+        box->setWordWrapMode(mode);
+    const int n = measure_lines(text, item_comment_width, box->frameWidth());
     int16_t& stored = comment_line_count[size_t(Index)];
     if (stored == n) return;
     const bool grew = stored < n;

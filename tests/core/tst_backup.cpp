@@ -134,6 +134,7 @@ private slots:
     void linked_staging_touches_nothing_outside();
     void switch_meeting_a_folder_is_finished_around_it_data();
     void switch_meeting_a_folder_is_finished_around_it();
+    void many_kept_names_are_counted();
     void file_the_switch_keeps_is_told_data();
     void file_the_switch_keeps_is_told();
     void staging_that_cannot_be_cleared_is_told_data();
@@ -679,13 +680,17 @@ void TestBackup::real_kills() {
 
 void TestBackup::damaged_switch_records_are_not_followed_data() {
     QTest::addColumn<QByteArray>("record");
-    // A record of one file to take the place of `name`.
-    auto naming = [](const QByteArray& name) {
+    // A record of files to take the places of names.
+    auto naming = [](const QByteArray& name, const QByteArray& second = QByteArray()) {
         QByteArray body;
-        put_le(body, quint32(1));
-        put_le(body, quint8(1));
-        put_le(body, quint16(name.size()));
-        return body + name;
+        put_le(body, quint32(second.isEmpty() ? 1 : 2));
+        for (const QByteArray& n : {name, second}) {
+            if (n.isEmpty()) continue;
+            put_le(body, quint8(1));
+            put_le(body, quint16(n.size()));
+            body += n;
+        }
+        return body;
     };
     auto framed = [](const QByteArray& body, bool good_hash) { return qb::test::framed("QBS1", body, good_hash); };
     QTest::newRow("torn") << framed(naming("entries.dat"), true).chopped(3);
@@ -693,6 +698,10 @@ void TestBackup::damaged_switch_records_are_not_followed_data() {
     QTest::newRow("a file above the folder") << framed(naming("../victim.dat"), true);
     QTest::newRow("a path below a sub-folder") << framed(naming("WebData/x/victim.dat"), true);
     QTest::newRow("an absolute path") << framed(naming("/tmp/victim.dat"), true);
+    // A switch names each file once, by the UTF-8 of its name.
+    QTest::newRow("a file named twice") << framed(naming("entries.dat", "entries.dat"), true);
+    QTest::newRow("a name that is no UTF-8") << framed(naming("entries.dat\xff"), true);
+    QTest::newRow("a name behind a byte order mark") << framed(naming("\xEF\xBB\xBF" "entries.dat"), true);
 }
 
 // Only a whole record of the program's own names is followed: a torn, damaged or foreign
@@ -827,6 +836,27 @@ void TestBackup::switch_meeting_a_folder_is_finished_around_it() {
     b.fx.messages.boxes.clear();
     b.fx.restart();
     QCOMPARE(restore_notices(b), QStringList());
+}
+
+// A restore's record of many names that cannot take their files (a damaged one may hold
+// millions) is told with the first 100 of them and a count of the rest: the message held each
+// name, and a record near its limit took gigabytes to tell.
+void TestBackup::many_kept_names_are_counted() {
+    BackupFixture b(false);
+    QList<QByteArray> names;
+    for (int i = 0; i < 150; ++i) names << "gone" + QByteArray::number(i) + ".dat";
+    make_file(FileSwitch::staging_folder(b.fx.dir.path()) + "/switch.journal", switch_record(names));
+    b.fx.restart();
+    QStringList listed;
+    for (int i = 0; i < 100; ++i) listed << QDir::toNativeSeparators(b.fx.path(names[i]));
+    QCOMPARE(restore_notices(b),
+             QStringList{"Warning: A restore of your data was cut short. It has now been finished: the data files are "
+                         "those of the backup, but for these, left as they were because a folder stands in their "
+                         "place or their copy from the backup is gone: " +
+                         listed.join(", ") +
+                         ", and 50 more. Saved web pages may not all have been copied back; run the restore again to "
+                         "copy them."});
+    QCOMPARE(securities(*b.fx.core), QStringList({"Alpha", "Bravo"}));
 }
 
 void TestBackup::file_the_switch_keeps_is_told_data() {

@@ -2,6 +2,7 @@
 #include "core/file_switch.h"
 #include "support/fakes.h"
 #include "support/file_faults.h"
+#include "support/growth.h"
 #include "support/journal_bytes.h"
 #include "support/special_files.h"
 
@@ -105,6 +106,7 @@ private slots:
     void switch_steps_in_order();
     void failed_record_step_leaves_every_file_data();
     void failed_record_step_leaves_every_file();
+    void names_standing_nowhere_cost_no_look_at_the_disk();
 };
 
 void TestFileSwitch::links_in_the_staging_are_not_followed_data() {
@@ -369,6 +371,33 @@ void TestFileSwitch::failed_record_step_leaves_every_file() {
     QVERIFY(!committed);
     QCOMPARE(f.own(), own);
     QVERIFY(!stands(f.staging()));
+}
+
+// A record's names that stand nowhere, neither staged nor in place (a damaged record may hold
+// millions), are settled without a look at the disk for each: a record of them takes less
+// time than one of as many names that stand in place. Two looks for each name made them
+// cost as much, and a record near its limit held the start for a minute.
+void TestFileSwitch::names_standing_nowhere_cost_no_look_at_the_disk() {
+    Folders in_place, nowhere;
+    QList<QByteArray> names;
+    for (int i = 0; i < 5000; ++i) {
+        names << "name" + QByteArray::number(i) + ".dat";
+        make_file(in_place.at(QString::fromLatin1(names.last())), "stored");
+    }
+    const QByteArray record = switch_record(names);
+    const Growth g = measure_growth(
+        [&](bool standing_nowhere) {
+            const Folders& f = standing_nowhere ? nowhere : in_place;
+            make_file(f.staged("switch.journal"), record);
+            FileSwitch::Settlement done;
+            QString why;
+            QVERIFY2(FileSwitch::settle(f.folder(), done, why), qPrintable(why));
+            QCOMPARE(int(done.what), int(FileSwitch::Settled::finished));
+            QCOMPARE(done.kept.isEmpty(), !standing_nowhere);
+        },
+        5);
+    QVERIFY2(g.ratio() < 0.5, qPrintable(g.text()));
+    QCOMPARE(read_file(in_place.at("name4999.dat")), QByteArray("stored"));
 }
 
 QTEST_MAIN(TestFileSwitch)

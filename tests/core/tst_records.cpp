@@ -2,6 +2,7 @@
 #include "core/ole_date.h"
 #include "core/text_helpers.h"
 #include "support/fakes.h"
+#include "support/growth.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,7 @@ private slots:
     void vardata_chains();
     void vardata_truncates_long_text();
     void vardata_read_range_and_owner();
+    void chain_of_strangers_reads_as_fast_as_one_owners();
     void empty_or_blank_long_text_is_no_text();
     void unreadable_long_text_keeps_reference();
     void failed_new_save_gives_number_back();
@@ -295,6 +297,47 @@ void TestRecords::vardata_read_range_and_owner() {
     QCOMPARE(back.size(), 150);
     QVERIFY(read_file(fx.path("logs.txt")).contains("VarData Owner inconsistency. Record: 2 Index's 7, 9"));
     QVERIFY(fx.messages.box_texts().filter("Owner").isEmpty());  // logged only
+}
+
+// A chain of 500 records, each naming another owner, is read about as fast as one of one owner,
+// and logged once: a log line for each record held the window for seconds when an entry's
+// texts were opened (8 s for an entry of such texts; the processor time alone was 16 times
+// that of reading the chain).
+void TestRecords::chain_of_strangers_reads_as_fast_as_one_owners() {
+    CoreFixture fx;
+    fx.start();
+    Core& c = *fx.core;
+    auto chain = [&](const QString& name, bool strangers) {
+        QByteArray var;
+        for (int32_t pos = 1; pos <= 500; ++pos) {
+            QByteArray rec(111, 'w');
+            qToLittleEndian<int16_t>(-1, rec.data());
+            rec[2] = 1;
+            qToLittleEndian<int32_t>(strangers ? pos : 7, rec.data() + 3);
+            qToLittleEndian<int32_t>(pos < 500 ? pos + 1 : 0, rec.data() + 7);
+            var += rec;
+        }
+        write_file(fx.path(name), var);
+    };
+    chain("one_owner.dat", false);
+    chain("strangers.dat", true);
+    c.next_vardata_index = 501;
+    QFile one(fx.path("one_owner.dat")), strangers(fx.path("strangers.dat"));
+    QVERIFY(one.open(QIODevice::ReadOnly) && strangers.open(QIODevice::ReadOnly));
+    QString text;
+    uint8_t format;
+    int32_t owner;
+    const Growth g = measure_growth([&](bool with_strangers) {
+        QVERIFY(c.read_vardata(with_strangers ? strangers : one, 1, text, format, owner));
+        QCOMPARE(text.size(), 50000);
+    });
+    QVERIFY2(g.ratio() < 4, qPrintable(g.text()));
+    QFile::remove(fx.path("logs.txt"));
+    QVERIFY(c.read_vardata(strangers, 1, text, format, owner));
+    QCOMPARE(text, QString(50000, u'w'));
+    QCOMPARE(owner, 1);
+    QCOMPARE(read_file(fx.path("logs.txt")).count("VarData Owner inconsistency"), 1);
+    QVERIFY(read_file(fx.path("logs.txt")).contains("VarData Owner inconsistency. Record: 2 Index's 1, 2"));
 }
 
 void TestRecords::empty_or_blank_long_text_is_no_text() {

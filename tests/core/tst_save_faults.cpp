@@ -8,6 +8,7 @@
 #include "core/save_journal.h"
 #include "support/fakes.h"
 #include "support/file_faults.h"
+#include "support/growth.h"
 #include "support/journal_bytes.h"
 #include "support/process_memory.h"
 
@@ -175,6 +176,7 @@ private slots:
     void journal_with_a_malformed_segment_is_never_applied_data();
     void journal_with_a_malformed_segment_is_never_applied();
     void oversized_journal_is_discarded_unread();
+    void journal_naming_many_files_is_put_back_as_fast();
     void journal_names_only_files_of_its_folder_data();
     void journal_names_only_files_of_its_folder();
     void failed_restore_keeps_the_journal_data();
@@ -828,6 +830,42 @@ void TestSaveFaults::oversized_journal_is_discarded_unread() {
 #else
     Q_UNUSED(grown);
 #endif
+}
+
+// A head may name 255 files. A journal of many segments that names them all is put back about
+// as fast as the same segments under a head that names their one file: each file's segments
+// were looked for among all of them, and a journal near its limit took 10 s instead of 2.
+void TestSaveFaults::journal_naming_many_files_is_put_back_as_fast() {
+    QTemporaryDir dir;
+    QList<std::pair<QByteArray, qint64>> all;
+    for (int i = 0; i < 255; ++i) {
+        const QByteArray name = "file" + QByteArray::number(i) + ".dat";
+        write_file(dir.filePath(name), QByteArray(64, 'a'));
+        all << std::pair{name, qint64(64)};
+    }
+    // Empty segments of the last file named: each costs a seek when put back.
+    auto journal = [](const QList<std::pair<QByteArray, qint64>>& files) {
+        QByteArray body;
+        put_le(body, quint8(files.size() - 1));
+        put_le(body, qint64(0));
+        put_le(body, quint32(0));
+        const QByteArray segment = framed("SEG1", body);
+        QByteArray j = journal_cutting(files);
+        for (int k = 0; k < 300000; ++k) j += segment;
+        return j;
+    };
+    const QByteArray of_one = journal({all.last()}), of_all = journal(all);
+    const QString path = dir.filePath("save.journal");
+    const Growth g = measure_growth(
+        [&](bool naming_all) {
+            write_file(path, naming_all ? of_all : of_one);
+            bool found = false;
+            QVERIFY(SaveJournal::recover(path, found));
+            QVERIFY(found && !QFile::exists(path));
+        },
+        5);
+    // About 1.0 now, 2.8 before.
+    QVERIFY2(g.ratio() < 1.6, qPrintable(g.text()));
 }
 
 void TestSaveFaults::journal_names_only_files_of_its_folder_data() {

@@ -3,8 +3,12 @@
 #include "core/ole_date.h"
 #include "core/sorting.h"
 #include "support/fakes.h"
+#include "support/growth.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+#include <cmath>
+#include <limits>
 
 using namespace qb;
 using namespace qb::test;
@@ -56,6 +60,73 @@ QStringList labels(const Table& t) {
     return l;
 }
 
+// The shell sort as users have always seen it: an insertion sort of the places n/2, n/4, ...
+// 1 apart, entries swapped while the first follows the second.
+namespace as_swapped {
+
+template <class Key, class Tie>
+void sort_by(Table& t, const QVector<Key>& key, const QVector<Tie>* tie) {
+    QVector<int> at(t.size());
+    for (int i = 0; i < at.size(); ++i) at[i] = i;
+    auto follows = [&](int a, int b) {
+        const bool ua = t[a].Inuse == kTrue, ub = t[b].Inuse == kTrue;
+        if (ua != ub) return !ua;
+        if (key[a] > key[b]) return true;
+        return tie && key[a] == key[b] && (*tie)[a] > (*tie)[b];
+    };
+    const int n = int(at.size()) - 1;
+    for (int g = n >= 1 && n / 2 == 0 ? 1 : n / 2; g >= 1; g /= 2)
+        for (int i = g; i <= n; ++i)
+            for (int j = i - g; j >= 0 && follows(at[j], at[j + g]); j -= g) std::swap(at[j], at[j + g]);
+    Table sorted;
+    for (int i : at) sorted << t[i];
+    t = sorted;
+}
+
+void sort(Table& t, int key) {
+    QVector<double> dates;
+    QVector<int32_t> idx;
+    QVector<Currency> prices;
+    QVector<QString> texts;
+    for (const SummaryEntry& e : t) {
+        dates << e.entry_date;
+        idx << e.file_idx;
+        prices << e.price;
+        switch (key) {
+        case sort_security: texts << e.security.toLower(); break;
+        case sort_transaction: texts << e.transaction.toLower(); break;
+        case sort_checklist: texts << first_checklist_name_lower(e).toLower(); break;
+        default: texts << entry_topic_text(e).toLower(); break;
+        }
+    }
+    if (key == sort_date) sort_by(t, dates, &idx);
+    else if (key == sort_price) sort_by(t, prices, &dates);
+    else if (key == sort_order_added) sort_by<int32_t, int32_t>(t, idx, nullptr);
+    else sort_by(t, texts, &dates);
+}
+
+} // namespace as_swapped
+
+// Entries whose keys and dates repeat often, some not in use, some dated NaN (a damaged
+// record), zero and minus zero.
+Table tangled_table(QRandomGenerator& rng, int size) {
+    const double dates[] = {1.0, 2.0, 2.5, 0.0, -0.0, std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity()};
+    const QStringList names{"a", "A", "b", "", "B"};
+    Table t;
+    for (int i = 0; i < size; ++i) {
+        E e(qPrintable(QString::number(i)));
+        e.on(1);
+        e.e.entry_date = dates[rng.bounded(7)];
+        e.idx(rng.bounded(4)).sec(names[rng.bounded(5)]).tr(names[rng.bounded(5)]).price(rng.bounded(3));
+        if (rng.bounded(2)) e.block(rng.bounded(2), names[rng.bounded(5)], rng.bounded(2));
+        if (rng.bounded(3) == 0) e.web(names[rng.bounded(5)]);
+        if (rng.bounded(4) == 0) e.unused();
+        t << e;
+    }
+    return t;
+}
+
 } // namespace
 
 class TestSorting : public QObject {
@@ -68,6 +139,9 @@ private slots:
     void unknown_key_keeps_order_data();
     void unknown_key_keeps_order();
     void core_sorts_its_table();
+    void orders_as_the_passes_swap_data();
+    void orders_as_the_passes_swap();
+    void larger_half_first_takes_n_log_n();
 
     void first_checklist_name();
     void answer_status_data();
@@ -176,6 +250,51 @@ void TestSorting::core_sorts_its_table() {
     f.core->SummaryData = {E("mar2").on(2), E("mar1").on(1)};
     f.core->sort_summary_data(sort_date);
     QCOMPARE(labels(f.core->SummaryData), (QStringList{"mar1", "mar2"}));
+}
+
+void TestSorting::orders_as_the_passes_swap_data() {
+    QTest::addColumn<int>("key");
+    for (int k = sort_date; k <= sort_order_added; ++k) QTest::addRow("key %d", k) << k;
+}
+
+// Whatever the ties, NaN dates and entries not in use, the order is the one the passes give
+// when they swap entries one by one: lists come out as users have seen them.
+void TestSorting::orders_as_the_passes_swap() {
+    QFETCH(int, key);
+    QRandomGenerator rng(20260314 + key);
+    for (int round = 0; round < 300; ++round) {
+        const int size = round < 40 ? round : int(rng.bounded(1, 400));
+        const Table table = tangled_table(rng, size);
+        Table expected = table, sorted = table;
+        as_swapped::sort(expected, key);
+        sort_summary_data(sorted, key);
+        QCOMPARE(labels(sorted), labels(expected));
+    }
+}
+
+// The gaps of the passes are all even but the last when the table holds 2^k + 1 entries: with
+// the larger half of the keys on the even places, the last pass moved every other entry back
+// across half the table, and a journal of 130,000 entries took 12 s to sort. 16 times as many
+// entries now take about 30 times as long, where they took 256 times as long.
+void TestSorting::larger_half_first_takes_n_log_n() {
+    auto table = [](int n) {
+        Table t(n);
+        for (int i = 0; i < n; ++i) {
+            t[i].Inuse = kTrue;
+            t[i].file_idx = i + 2;
+            t[i].price = i % 2 == 0 ? Currency(n + i) : Currency(i);
+        }
+        return t;
+    };
+    const Table small = table((1 << 11) + 1), large = table((1 << 15) + 1);
+    const Growth g = measure_growth(
+        [&](bool is_large) {
+            Table t = is_large ? large : small;
+            sort_summary_data(t, sort_price);
+            QVERIFY(t.first().price == 1 && t.last().price == Currency(t.size() + t.size() - 1));
+        },
+        3);
+    QVERIFY2(g.ratio() < 100, qPrintable(g.text()));
 }
 
 void TestSorting::first_checklist_name() {

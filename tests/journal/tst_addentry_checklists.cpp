@@ -4,6 +4,7 @@
 #include "addentry_fixture.h"
 #include "core/codepage.h"
 #include "platform/window_helpers.h"
+#include "support/growth.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -61,6 +62,7 @@ private slots:
     void growing_comment_keeps_its_text();
     void stored_long_comment_opens_whole();
     void up_and_down_in_a_one_line_comment_move_rows();
+    void texts_of_one_character_open_as_fast_as_words();
 };
 
 void TestAddEntryChecklists::answer_cycles_through_four_states() {
@@ -312,6 +314,48 @@ void TestAddEntryChecklists::up_and_down_in_a_one_line_comment_move_rows() {
     f.type(e->Text6[3], QString("a rather long thought about this company ").repeated(3));
     QTest::keyClick(e->Text6[3], Qt::Key_Up);
     QVERIFY(e->Text6[3]->hasFocus());
+}
+
+// An entry whose texts are each tens of thousands of one character (a damaged or foreign file:
+// the editor stores no comment over 3000 characters, no details over 30000) opens about as
+// fast as one whose texts are words of the same length. Qt laid such a run out again for each
+// line it filled, and the entry took 20 times as long to open (seconds, with more items).
+void TestAddEntryChecklists::texts_of_one_character_open_as_fast_as_words() {
+    EditorFixture f({{"Alpha", items("a", 6)}});
+    Core& c = f.core();
+    // Longer than any details text too.
+    const qsizetype size = 40000;
+    const QString w = QString(size, u'W'), words = QStringLiteral("word ").repeated(size / 5);
+    for (const QString& text : {w, words}) {
+        SummaryEntry* e = start_new_entry(c);
+        QVERIFY(e);
+        e->security = text.left(4);
+        e->transaction = "Buy";
+        e->other.present = kTrue;
+        e->other.text = text;
+        EntryChecklist& block = e->checklist[0];
+        block.Inuse = kTrue;
+        block.name = "Alpha";
+        block.last_item_index = 5;
+        for (int j = 0; j <= 5; ++j) {
+            block.Item[j].answer = answer_yes;
+            block.Item[j].text = text;
+            block.Item[j].comment = text;
+        }
+        QVERIFY(c.save_entry());
+    }
+    const Growth g = measure_growth(
+        [&](bool one_character) {
+            f.press(button_summary);
+            one_character ? f.title()->setfocus_to_first_entry() : f.title()->setfocus_to_last_entry();
+            f.press(button_details);
+            AddEntry* e = f.editor();
+            QCOMPARE(e->security_name_textbox->text(), one_character ? QString("WWWW") : QString("word"));
+            QCOMPARE(e->Text6[0]->toPlainText(), trim_blanks(one_character ? w : words));
+            QVERIFY(e->Text6[0]->isVisible());
+        },
+        3);
+    QVERIFY2(g.ratio() < 4, qPrintable(g.text()));
 }
 
 QTEST_MAIN(TestAddEntryChecklists)
