@@ -111,12 +111,9 @@ int main(int argc, char** argv) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    bench::FixedClock clock;
-    bench::QuietPresenter presenter;
+    bench::QuietPlatform quiet;
     TimedTransport http;
-    Platform platform;
-    platform.clock = &clock;
-    platform.messages = &presenter;
+    Platform& platform = quiet.platform;
     platform.http = &http;
     Core core(dir.path(), platform);
 

@@ -37,11 +37,8 @@ int main(int argc, char** argv) {
     const int lines = argc > 1 ? QString(argv[1]).toInt() : 2500;
     const int entries = argc > 2 ? QString(argv[2]).toInt() : 1000;
     QTemporaryDir dir;
-    qb::bench::FixedClock clock;
-    qb::bench::QuietPresenter quiet;
-    qb::Platform platform;
-    platform.clock = &clock;
-    platform.messages = &quiet;
+    qb::bench::QuietPlatform quiet;
+    qb::Platform& platform = quiet.platform;
 
     qb::Core core(dir.path(), platform);
     core.init_blank_entry();

@@ -68,12 +68,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int count = argc > 1 ? QString(argv[1]).toInt() : 500;
     QTemporaryDir dir;
-    qb::bench::FixedClock clock;
-    qb::bench::QuietPresenter quiet;
+    qb::bench::QuietPlatform quiet;
     BenchScreen screen;
-    qb::Platform platform;
-    platform.clock = &clock;
-    platform.messages = &quiet;
+    qb::Platform& platform = quiet.platform;
     platform.screen = &screen;
 
     {

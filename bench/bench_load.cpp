@@ -38,11 +38,8 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir temp;
     if (folder.isEmpty()) folder = temp.path();
-    qb::bench::FixedClock clock;
-    qb::bench::QuietPresenter quiet;
-    qb::Platform platform;
-    platform.clock = &clock;
-    platform.messages = &quiet;
+    qb::bench::QuietPlatform quiet;
+    qb::Platform& platform = quiet.platform;
 
     const QString entries = QDir(folder).filePath(QStringLiteral("entries.dat"));
     const double gen_ms = qb::bench::make_journal(folder, count);

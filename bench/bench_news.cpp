@@ -267,12 +267,9 @@ int main(int argc, char** argv) {
         const bool one = mode == u"feed" || mode == u"read";
         if (mode != u"feeds" && !one) return std::fprintf(stderr, "usage: bench_news [feeds | feed NAME | read NAME]\n"), 2;
         QTemporaryDir dir;
-        qb::bench::FixedClock clock;
-        qb::bench::QuietPresenter quiet;
+        qb::bench::QuietPlatform quiet;
         CannedHttp http;
-        qb::Platform platform;
-        platform.clock = &clock;
-        platform.messages = &quiet;
+        qb::Platform& platform = quiet.platform;
         platform.http = &http;
         qb::Core core(dir.path(), platform);
         core.init_blank_entry();
@@ -311,11 +308,8 @@ int main(int argc, char** argv) {
     LoopbackHttp http;
     http.port = server.server.serverPort();
     QTemporaryDir dir;
-    qb::bench::FixedClock clock;
-    qb::bench::QuietPresenter quiet;
-    qb::Platform platform;
-    platform.clock = &clock;
-    platform.messages = &quiet;
+    qb::bench::QuietPlatform quiet;
+    qb::Platform& platform = quiet.platform;
     platform.http = &http;
     double refresh_median = 0, refresh_best = 0, reply_median = 0, reply_best = 0;
     {

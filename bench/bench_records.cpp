@@ -178,11 +178,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString part = args.value(1);
-    qb::bench::FixedClock clock;
-    qb::bench::QuietPresenter quiet;
-    Platform platform;
-    platform.clock = &clock;
-    platform.messages = &quiet;
+    qb::bench::QuietPlatform quiet;
+    Platform& platform = quiet.platform;
     auto want = [&](const char* name) { return part.isEmpty() || part == QLatin1String(name); };
     auto mib_or = [&](int fallback) { return args.value(2).toInt() > 0 ? args.value(2).toInt() : fallback; };
 

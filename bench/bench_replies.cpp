@@ -170,12 +170,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    qb::bench::FixedClock clock;
-    qb::bench::QuietPresenter quiet;
+    qb::bench::QuietPlatform quiet;
     ReplyHttp http;
-    qb::Platform platform;
-    platform.clock = &clock;
-    platform.messages = &quiet;
+    qb::Platform& platform = quiet.platform;
     platform.http = &http;
     qb::Core core(dir.path(), platform);
     QTemporaryDir journal;

@@ -66,13 +66,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int count = argc > 1 ? QString(argv[1]).toInt() : 10000;
     QTemporaryDir dir;
-    qb::bench::FixedClock clock;
-    qb::bench::QuietPresenter quiet;
+    qb::bench::QuietPlatform quiet;
     BenchScreen screen;
     PdfPrinter printer(dir.path() + "/entry.pdf");
-    qb::Platform platform;
-    platform.clock = &clock;
-    platform.messages = &quiet;
+    qb::Platform& platform = quiet.platform;
     platform.screen = &screen;
     platform.printer = &printer;
 

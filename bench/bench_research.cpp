@@ -74,11 +74,8 @@ void time_opening(const char* shape, const QString& folder, Platform platform, i
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    bench::FixedClock clock;
-    bench::QuietPresenter quiet;
-    Platform platform;
-    platform.clock = &clock;
-    platform.messages = &quiet;
+    bench::QuietPlatform quiet;
+    Platform& platform = quiet.platform;
 
     QTemporaryDir short_dir;
     const int short_links = write_full_pref(short_dir.path(), platform, [](int i) {

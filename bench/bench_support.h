@@ -27,6 +27,20 @@ public:
     int question_box(const QString&, const QString&, int) override { return kAnswerNo; }
 };
 
+// A platform of that clock and those boxes; each bench puts its own screen, printer or
+// transport beside them.
+struct QuietPlatform {
+    FixedClock clock;
+    QuietPresenter quiet;
+    Platform platform;
+    QuietPlatform() {
+        platform.clock = &clock;
+        platform.messages = &quiet;
+    }
+    QuietPlatform(const QuietPlatform&) = delete;
+    QuietPlatform& operator=(const QuietPlatform&) = delete;
+};
+
 inline void fill_entry(SummaryEntry& e, int n) {
     e.Inuse = kTrue;
     e.security = QString("Security %1").arg(n % 500);
@@ -58,12 +72,8 @@ inline double make_journal(const QString& folder, int count) {
     if (QFileInfo(entries).size() == qint64(count + 1) * kEntryRecordSize) return 0;
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    FixedClock clock;
-    QuietPresenter quiet;
-    Platform platform;
-    platform.clock = &clock;
-    platform.messages = &quiet;
-    Core c(folder, platform);
+    QuietPlatform quiet;
+    Core c(folder, quiet.platform);
     c.init_blank_entry();
     c.init_blank_entry_checklist();
     c.init_blank_checklist();

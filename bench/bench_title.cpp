@@ -72,12 +72,9 @@ int run_program(int argc, char** argv, const QString& folder, bool redraw) {
     const int64_t entered = now_ns();
     QApplication app(argc, argv);
     const int64_t app_made = now_ns();
-    qb::bench::FixedClock clock;
-    qb::bench::QuietPresenter quiet;
+    qb::bench::QuietPlatform quiet;
     BenchScreen screen;
-    qb::Platform platform;
-    platform.clock = &clock;
-    platform.messages = &quiet;
+    qb::Platform& platform = quiet.platform;
     platform.screen = &screen;
 
     auto program = qb::Main(platform, folder, [](qb::Shell& s) { qb::register_journal_windows(s); });
