@@ -101,10 +101,10 @@ int main(int argc, char** argv) {
                                      "<k%1>x<\\k%1>", "<\\k%1>", "<k%1>", "<Name>|a", "<Date>|1", "<TotalItems>99999|a",
                                      "\r\n"};
         const QString file = dir.filePath(QStringLiteral("import.txt"));
-        for (const char* spec : units) {
-            const QList<QByteArray> parts = QByteArray(spec).split('|');
-            const QByteArray unit = parts.back();
-            QByteArray bytes = "Quorbelix Checklist Export: 1.0\r\n" + (parts.size() > 1 ? parts.front() : QByteArray());
+        for (const char* shape : units) {
+            const QList<QByteArray> fields = QByteArray(shape).split('|');
+            const QByteArray unit = fields.back();
+            QByteArray bytes = "Quorbelix Checklist Export: 1.0\r\n" + (fields.size() > 1 ? fields.front() : QByteArray());
             for (int i = 0;; ++i) {
                 const QByteArray u = QByteArray(unit).replace("%1", QByteArray::number(i));
                 if (bytes.size() + u.size() > (1 << 20)) break;
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
                 runs.push_back(ms(t));
                 peak = std::max(peak, mb);
             }
-            const QString shown = QString::fromLatin1(spec).replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+            const QString shown = QString::fromLatin1(shape).replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
             report(qPrintable(QStringLiteral("1 MiB import of \"%1\"...").arg(shown)), runs);
             std::printf("%-34s peak %.1f MB above the start\n", "", peak);
         }
