@@ -139,7 +139,9 @@ quint64 keyed_hash(QByteArrayView bytes) {
     return v0 ^ v1 ^ v2 ^ v3;
 }
 
-// The names of a record seen so far. A switch never names a file twice.
+// The names of a record seen so far. A switch never names a file twice. Each slot keeps its
+// name's hash beside it, so a look rarely leaves the table: a QSet of the names took four to
+// eight times as long for a record of millions.
 class NameSet {
 public:
     explicit NameSet(const Record& record) : record_(record), slots_(1024) {}

@@ -1,6 +1,5 @@
 #include "market/price_history.h"
 
-#include "core/core.h"
 #include "core/date_text.h"
 #include "core/ole_date.h"
 
@@ -83,8 +82,6 @@ void PriceHistory::parse_quote_data(const QString& data, const QString& symbol, 
     // at the speed of a scan.
     constexpr qsizetype kEnough = 8;
     std::array<QStringView, kEnough> pieces;
-    // Without a Core the fields are not split: no line counts.
-    const bool split = Core::current() != nullptr;
     const QStringView all(data);
     qsizetype pos = 0;
     // The last line counts even without a line feed after it: a reply cut short or
@@ -94,7 +91,6 @@ void PriceHistory::parse_quote_data(const QString& data, const QString& symbol, 
         if (end < 0) end = all.size();
         const QStringView line = all.sliced(pos, end - pos);
         pos = end + 1;
-        if (!split) continue;
 
         qsizetype count = 0;
         for (qsizetype from = 0; from <= line.size() && count < kEnough;) {
