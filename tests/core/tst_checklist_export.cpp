@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QLocale>
 #include <QtTest>
-#include <malloc.h>
 
 using namespace qb;
 using namespace qb::test;
@@ -357,17 +356,10 @@ void TestChecklistExport::import_takes_little_memory() {
     const QByteArray file = file_of_units(unit, 1 << 20);
     write_file(fx.path("large.txt"), file);
     Checklist c;
-    // Free memory that earlier tests left resident would hide what this one takes.
-    malloc_trim(0);
     PeakGrowth memory;
     fx.core->import_checklist(c, fx.path("large.txt"));
     const qint64 grown = memory.kb() * 1024;
-#ifndef __SANITIZE_ADDRESS__
-    // AddressSanitizer keeps freed blocks in quarantine and adds its shadow memory.
-    QVERIFY2(grown < 8 * file.size(), qPrintable(QString::number(grown)));
-#else
-    Q_UNUSED(grown);
-#endif
+    if (kMemoryBounded) QVERIFY2(grown < 8 * file.size(), qPrintable(QString::number(grown)));
 }
 
 void TestChecklistExport::date_of_many_blanks_takes_linear_time_data() {

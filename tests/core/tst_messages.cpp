@@ -205,12 +205,7 @@ void TestMessages::oversized_log() {
     QVERIFY2(log.size() <= 60000, qPrintable(QString::number(log.size())));
     QVERIFY(log.endsWith("Logs.txt size limit reached. Truncating data.\r\n\r\n"));
     QCOMPARE(log, kept + "\r\n");
-#ifndef __SANITIZE_ADDRESS__
-    // AddressSanitizer's quarantine and shadow memory would be counted too.
-    QVERIFY2(grown < 4 * 1024, qPrintable(QString::number(grown)));
-#else
-    Q_UNUSED(grown);
-#endif
+    if (kMemoryBounded) QVERIFY2(grown < 4 * 1024, qPrintable(QString::number(grown)));
 }
 
 void TestMessages::trim_cost_does_not_grow_with_the_log() {

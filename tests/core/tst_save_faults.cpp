@@ -824,12 +824,7 @@ void TestSaveFaults::oversized_journal_is_discarded_unread() {
     QVERIFY(!QFile::exists(fx.path("save.journal")));
     QVERIFY2(start_boxes(fx.messages).isEmpty(), qPrintable(fx.messages.box_texts().join("\n")));
     QCOMPARE(files_of(fx), before);
-#ifndef __SANITIZE_ADDRESS__
-    // AddressSanitizer's quarantine and shadow memory would be counted too.
-    QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
-#else
-    Q_UNUSED(grown);
-#endif
+    if (kMemoryBounded) QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
 }
 
 // A head may name 255 files. A journal of many segments that names them all is put back about

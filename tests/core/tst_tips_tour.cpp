@@ -3,7 +3,6 @@
 #include "support/process_memory.h"
 
 #include <QtTest>
-#include <malloc.h>
 
 using namespace qb;
 using namespace qb::test;
@@ -241,8 +240,6 @@ void TestTipsTour::files_at_their_cap_take_little_memory() {
     CoreFixture fx;
     const QByteArray bytes = unit.repeated((1 << 20) / unit.size());
     write_file(fx.path(file), bytes);
-    // Free memory that earlier tests left resident would hide what this one takes.
-    malloc_trim(0);
     PeakGrowth memory;
     if (file == u"tips.txt") {
         fx.core->load_tips();
@@ -252,12 +249,7 @@ void TestTipsTour::files_at_their_cap_take_little_memory() {
         QVERIFY(fx.core->load_tour_text(count, titles, texts));
     }
     const qint64 grown = memory.kb() * 1024;
-#ifndef __SANITIZE_ADDRESS__
-    // AddressSanitizer keeps freed blocks in quarantine and adds its shadow memory.
-    QVERIFY2(grown < 8 * bytes.size(), qPrintable(QString::number(grown)));
-#else
-    Q_UNUSED(grown);
-#endif
+    if (kMemoryBounded) QVERIFY2(grown < 8 * bytes.size(), qPrintable(QString::number(grown)));
 }
 
 QTEST_MAIN(TestTipsTour)

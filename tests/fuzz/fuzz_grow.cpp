@@ -40,7 +40,9 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     }
     const size_t room = 64;  // for the line
     if (max_size <= room) return LLVMFuzzerMutate(data, size, max_size);
-    size = LLVMFuzzerMutate(data, size, max_size - room);
+    // An input at the limit gives up its last bytes for the line: handed more than its
+    // limit, libFuzzer's changes could only take bytes away.
+    size = LLVMFuzzerMutate(data, std::min(size, max_size - room), max_size - room);
     const unsigned choice = random() % 16;
     if (choice == 0 && size > 0) {
         piece = 1 + random() % std::min<size_t>(128, size);

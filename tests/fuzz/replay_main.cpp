@@ -37,11 +37,12 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Far above what any input takes when the parser is bounded (milliseconds), far below
-// what an unbounded one takes on the inputs kept. The sanitizers make every run slower.
+// Far above what any input takes when its reader is bounded (a few tenths of a second at
+// its cap), below what an unbounded one takes on the inputs kept (seconds: a reply of a
+// million lines that held the chart window took five). The sanitizers make every run slower.
 int seconds_per_input() {
     if (const char* s = std::getenv("QB_FUZZ_REPLAY_SECONDS")) return std::max(1, std::atoi(s));
-    return kSanitized ? 15 : 5;
+    return kSanitized ? 6 : 2;
 }
 
 // Address space for the whole process: Qt and the parser's own tables fit many times over;

@@ -21,7 +21,7 @@ QString days_reply(qsizetype size, bool oldest_first = false) {
     const QDate newest(2026, 3, 13);
     for (int i = 0;; ++i) {
         const QDate day = oldest_first ? newest.addDays(i - 40000) : newest.addDays(-i);
-        const QString line = day.toString(Qt::ISODate) + QStringLiteral(",1,2,0.5,1,100,9.5\n");
+        const QString line = data_line(day, 9.5);
         if (reply.size() + line.size() > size) return reply;
         reply += line;
     }
@@ -40,7 +40,6 @@ private slots:
     // Lines are read where they stand, as far as they can matter: a reply of commas or of
     // one long line of fields takes little memory beside the reply itself, where each line
     // split whole into a list of its pieces took 14 to 21 times the reply's own memory.
-    // (First in the test: the growth checks keep freed memory for later allocations.)
     void reading_takes_little_memory_data() {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<int>("most");  // times the reply's own memory
@@ -67,10 +66,8 @@ private slots:
             QVERIFY(ok);
         }
         const qint64 own = reply.size() * qint64(sizeof(QChar));
-#ifndef __SANITIZE_ADDRESS__
-        // AddressSanitizer's quarantine and shadow memory would be counted too.
-        QVERIFY2(grown < most * own, qPrintable(QStringLiteral("%1 MB for a reply of %2 MB").arg(grown >> 20).arg(own >> 20)));
-#endif
+        if (kMemoryBounded)
+            QVERIFY2(grown < most * own, qPrintable(QStringLiteral("%1 MB for a reply of %2 MB").arg(grown >> 20).arg(own >> 20)));
     }
 
     void parse_fixture_replies_data() {

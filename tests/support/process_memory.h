@@ -4,8 +4,17 @@
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
+#include <malloc.h>
 
 namespace qb::test {
+
+// Whether a test's bound on memory holds here: AddressSanitizer's quarantine and shadow
+// memory would be counted too.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool kMemoryBounded = false;
+#else
+inline constexpr bool kMemoryBounded = true;
+#endif
 
 // A /proc/self/status field ("VmRSS", "VmHWM") in KB; -1 when it cannot be read.
 inline qint64 status_kb(const char* field) {
@@ -19,10 +28,12 @@ inline qint64 status_kb(const char* field) {
 
 // The peak of resident memory above what it was when made. The kernel's own peak is
 // reset where it allows that; resident memory is also sampled while events run, so the
-// figure holds either way.
+// figure holds either way for work that runs events. Memory that earlier work freed is
+// given back first: reused, it would hide what is measured.
 class PeakGrowth {
 public:
     PeakGrowth() {
+        malloc_trim(0);
         QFile reset(QStringLiteral("/proc/self/clear_refs"));
         hwm_reset_ = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
         reset.close();
