@@ -21,7 +21,7 @@
 
 namespace {
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+using qb::bench::ms;
 
 void report(const char* what, std::vector<double> runs) {
     std::sort(runs.begin(), runs.end());

@@ -24,7 +24,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
 #include <vector>
 
@@ -35,7 +34,7 @@ public:
     int screen_width_pixels() const override { return 1280; }
 };
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+using qb::bench::ms;
 
 void key(QWidget* w, int k) {
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
@@ -104,29 +103,19 @@ int main(int argc, char** argv) {
         for (const char* shape : units) {
             const QList<QByteArray> fields = QByteArray(shape).split('|');
             const QByteArray unit = fields.back();
-            QByteArray bytes = "Quorbelix Checklist Export: 1.0\r\n" + (fields.size() > 1 ? fields.front() : QByteArray());
-            for (int i = 0;; ++i) {
-                const QByteArray u = QByteArray(unit).replace("%1", QByteArray::number(i));
-                if (bytes.size() + u.size() > (1 << 20)) break;
-                bytes += u;
-            }
+            QByteArray bytes = qb::bench::filled(
+                "Quorbelix Checklist Export: 1.0\r\n" + (fields.size() > 1 ? fields.front() : QByteArray()),
+                [&](qsizetype i) { return QByteArray(unit).replace("%1", QByteArray::number(i)); }, 1 << 20);
             bytes += QByteArray((1 << 20) - bytes.size(), ' ');
             QFile f(file);
             if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return 1;
             f.close();
-            std::vector<double> runs;
-            double peak = 0;
-            for (int r = 0; r < 5; ++r) {
-                qb::Checklist c;
-                QElapsedTimer t;
-                t.start();
-                const double mb = qb::bench::peak_mb([&] { imp.import_checklist(c, file); });
-                runs.push_back(ms(t));
-                peak = std::max(peak, mb);
-            }
+            qb::Checklist c;
+            const qb::bench::Runs runs = qb::bench::timed_runs(
+                5, [&] { imp.import_checklist(c, file); }, [&] { c = qb::Checklist(); }, true);
             const QString shown = QString::fromLatin1(shape).replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
-            report(qPrintable(QStringLiteral("1 MiB import of \"%1\"...").arg(shown)), runs);
-            std::printf("%-34s peak %.1f MB above the start\n", "", peak);
+            report(qPrintable(QStringLiteral("1 MiB import of \"%1\"...").arg(shown)), runs.times);
+            std::printf("%-34s peak %s MB above the start\n", "", qb::bench::mb_text(runs.peak).constData());
         }
         QFile::remove(file);
 
@@ -148,18 +137,14 @@ int main(int argc, char** argv) {
             {"tour.txt", "<Des11>", "a"},
         };
         for (const auto& t : texts) {
-            QByteArray bytes = t.head;
-            while (bytes.size() + qsizetype(std::strlen(t.unit)) <= (1 << 20)) bytes += t.unit;
+            const QByteArray bytes = qb::bench::filled(t.head, t.unit, 1 << 20);
             const QString path = imp.data_path(QString::fromLatin1(t.file));
             QFile f(path);
             if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return 1;
             f.close();
-            std::vector<double> runs;
-            double peak = 0;
-            for (int r = 0; r < 5; ++r) {
-                QElapsedTimer timer;
-                timer.start();
-                peak = std::max(peak, qb::bench::peak_mb([&] {
+            const qb::bench::Runs runs = qb::bench::timed_runs(
+                5,
+                [&] {
                     if (QByteArray(t.file) == "tips.txt") {
                         imp.load_tips();
                     } else {
@@ -167,14 +152,13 @@ int main(int argc, char** argv) {
                         QStringList titles, descriptions;
                         imp.load_tour_text(count, titles, descriptions);
                     }
-                }));
-                runs.push_back(ms(timer));
-            }
+                },
+                {}, true);
             const QString what = QStringLiteral("1 MiB %1 of %2\"%3\"...")
                                      .arg(QString::fromLatin1(t.file), QString::fromLatin1(t.head),
                                           QString::fromLatin1(t.unit).replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")));
-            report(qPrintable(what), runs);
-            std::printf("%-34s peak %.1f MB above the start\n", "", peak);
+            report(qPrintable(what), runs.times);
+            std::printf("%-34s peak %s MB above the start\n", "", qb::bench::mb_text(runs.peak).constData());
             QFile::remove(path);
         }
     }

@@ -18,7 +18,7 @@
 
 namespace {
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+using qb::bench::ms;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -6,7 +6,7 @@
 // resident memory above what the process held before.
 // Runs offscreen: QT_QPA_PLATFORM=offscreen bench_news [feeds | feed NAME | read NAME]
 //   feeds: the hostile replies only; feed NAME: that reply once, read and in the window;
-//   read NAME: that reply read once (for /usr/bin/time -v).
+//   read NAME: that reply read once, with no window made (for /usr/bin/time -v).
 #include "bench/bench_support.h"
 #include "core/core.h"
 #include "core/text_helpers.h"
@@ -19,7 +19,6 @@
 #include "shell/shell.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -29,12 +28,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <tuple>
+#include <memory>
 #include <vector>
 
 namespace {
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+using qb::bench::filled;
+using qb::bench::timed_runs;
 
 QString feed(int items, int description_chars) {
     const QString words = QStringLiteral("Shares &amp; bonds rose &lt;sharply&gt; as the &quot;market&quot; cheered. ");
@@ -49,18 +49,6 @@ QString feed(int items, int description_chars) {
     return f + QStringLiteral("</channel></rss>\r\n");
 }
 
-// Median and best of n runs.
-std::pair<double, double> time_runs(int n, const std::function<void()>& run) {
-    std::vector<double> t;
-    for (int i = 0; i < n; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        t.push_back(ms(timer));
-    }
-    std::sort(t.begin(), t.end());
-    return {t[t.size() / 2], t.front()};
-}
 
 // Answers every request at once with ten quote lines.
 class QuoteServer : public QObject {
@@ -112,20 +100,12 @@ struct Hostile {
     std::function<QByteArray()> body;
 };
 
-// head, then unit over and over (or units(i) for the i-th), then tail: at most the limit.
-QByteArray filled(const QByteArray& head, const std::function<QByteArray(qsizetype)>& unit, const QByteArray& tail,
-                  qsizetype limit = kReplyLimit) {
-    QByteArray b = head;
-    b.reserve(limit);
-    for (qsizetype i = 0;; ++i) {
-        const QByteArray u = unit(i);
-        if (b.size() + u.size() + tail.size() > limit) break;
-        b += u;
-    }
-    return b + tail;
+// head, then unit over and over (or unit(i) for the i-th), then tail: at most the limit.
+QByteArray at_limit(const QByteArray& head, const std::function<QByteArray(qsizetype)>& unit, const QByteArray& tail) {
+    return filled(head, unit, kReplyLimit, tail);
 }
-QByteArray repeated(const QByteArray& head, const QByteArray& unit, const QByteArray& tail) {
-    return filled(head, [&](qsizetype) { return unit; }, tail);
+QByteArray at_limit(const QByteArray& head, const QByteArray& unit, const QByteArray& tail) {
+    return filled(head, unit, kReplyLimit, tail);
 }
 
 const QByteArray kRss = "<?xml version=\"1.0\"?>\r\n<rss><channel>\r\n";
@@ -139,32 +119,32 @@ QByteArray names_once(qsizetype i, const char* prefix = "&q", const char* suffix
 }
 
 std::vector<Hostile> hostile_feeds() {
-    const auto desc = [](const QByteArray& unit) { return [unit] { return repeated(kDescHead, unit, kDescEnd); }; };
+    const auto desc = [](const QByteArray& unit) { return [unit] { return at_limit(kDescHead, unit, kDescEnd); }; };
     const auto title = [](const QByteArray& unit) {
-        return [unit] { return repeated(kRss + "<item><title>", unit, kTitleEnd); };
+        return [unit] { return at_limit(kRss + "<item><title>", unit, kTitleEnd); };
     };
     return {
         // Made-up names, each once.
-        {"names once, description", {}, [] { return filled(kDescHead, [](qsizetype i) { return names_once(i); }, kDescEnd); }},
-        {"names once, title", {}, [] { return filled(kRss + "<item><title>", [](qsizetype i) { return names_once(i); }, kTitleEnd); }},
+        {"names once, description", {}, [] { return at_limit(kDescHead, [](qsizetype i) { return names_once(i); }, kDescEnd); }},
+        {"names once, title", {}, [] { return at_limit(kRss + "<item><title>", [](qsizetype i) { return names_once(i); }, kTitleEnd); }},
         {"names once, link", {}, [] {
-             return filled(kRss + "<item><title>T</title><link>", [](qsizetype i) { return names_once(i); }, "</link></item>" + kEnd);
+             return at_limit(kRss + "<item><title>T</title><link>", [](qsizetype i) { return names_once(i); }, "</link></item>" + kEnd);
          }},
-        {"names once, escaped", {}, [] { return filled(kDescHead, [](qsizetype i) { return names_once(i, "&amp;q"); }, kDescEnd); }},
+        {"names once, escaped", {}, [] { return at_limit(kDescHead, [](qsizetype i) { return names_once(i, "&amp;q"); }, kDescEnd); }},
         {"names once, in CDATA", {}, [] {
-             return filled(kDescHead + "<![CDATA[", [](qsizetype i) { return names_once(i); }, "]]>" + kDescEnd);
+             return at_limit(kDescHead + "<![CDATA[", [](qsizetype i) { return names_once(i); }, "]]>" + kDescEnd);
          }},
         {"names once, many items", {}, [] {
-             return filled(kRss, [](qsizetype i) { return "<item><title>&q" + QByteArray::number(i) + ";</title></item>"; }, kEnd);
+             return at_limit(kRss, [](qsizetype i) { return "<item><title>&q" + QByteArray::number(i) + ";</title></item>"; }, kEnd);
          }},
         {"known names, description", {}, desc("&eacute;&nbsp;&rsquo;&hellip;")},
         {"known names, title", {}, title("&eacute;&nbsp;&rsquo;&hellip;")},
         {"XML's five, description", {}, desc("&amp;&lt;&gt;&quot;&apos;")},
         {"numeric references", {}, desc("&#x1F4C8;&#146;&#8217;&#39;")},
         {"numbers too large", {}, desc("&#99999999999999999999;")},
-        {"one number of 10 MB", {}, [] { return repeated(kDescHead + "&#", "9", ";" + kDescEnd); }},
+        {"one number of 10 MB", {}, [] { return at_limit(kDescHead + "&#", "9", ";" + kDescEnd); }},
         {"long names", {}, desc("&abcdefghijklmnopqrstuvwxyzabcde;")},
-        {"one name of 10 MB", {}, [] { return repeated(kDescHead + "&", "a", ";" + kDescEnd); }},
+        {"one name of 10 MB", {}, [] { return at_limit(kDescHead + "&", "a", ";" + kDescEnd); }},
         {"ampersands alone", {}, desc("&")},
         {"ampersands alone, title", {}, title("&")},
         {"names without semicolons", {}, desc("&eacute ")},
@@ -181,20 +161,20 @@ std::vector<Hostile> hostile_feeds() {
         {"white space", {}, desc(" \r\n\t")},
         {"C1 controls", {}, desc("\xC2\x85")},
         {"C1 controls, title", {}, title("\xC2\x92")},
-        {"tiny items", {}, [] { return repeated(kRss, "<item></item>", kEnd); }},
+        {"tiny items", {}, [] { return at_limit(kRss, "<item></item>", kEnd); }},
         {"tiny items with parts", {}, [] {
-             return repeated(kRss, "<item><title></title><link>l</link><description>d</description>"
+             return at_limit(kRss, "<item><title></title><link>l</link><description>d</description>"
                                    "<pubDate>Thu, 18 Aug 2005 16:30:00 GMT</pubDate></item>", kEnd);
          }},
-        {"items never closed", {}, [] { return repeated(kRss, "<item><title>Cut</title>", kEnd); }},
-        {"item-like tags", {}, [] { return repeated(kRss, "<itemx>", kEnd); }},
-        {"item tags with blanks", {}, [] { return repeated(kRss, "<item a<item b>", kEnd); }},
-        {"title openings", {}, [] { return repeated(kRss + "<item>", "<title>", "</item>" + kEnd); }},
+        {"items never closed", {}, [] { return at_limit(kRss, "<item><title>Cut</title>", kEnd); }},
+        {"item-like tags", {}, [] { return at_limit(kRss, "<itemx>", kEnd); }},
+        {"item tags with blanks", {}, [] { return at_limit(kRss, "<item a<item b>", kEnd); }},
+        {"title openings", {}, [] { return at_limit(kRss + "<item>", "<title>", "</item>" + kEnd); }},
         {"date of many words", {}, [] {
-             return repeated(kRss + "<item><title>T</title><pubDate>", "a ", "</pubDate></item>" + kEnd);
+             return at_limit(kRss + "<item><title>T</title><pubDate>", "a ", "</pubDate></item>" + kEnd);
          }},
         {"date of many commas", {}, [] {
-             return repeated(kRss + "<item><title>T</title><pubDate>", ",", "</pubDate></item>" + kEnd);
+             return at_limit(kRss + "<item><title>T</title><pubDate>", ",", "</pubDate></item>" + kEnd);
          }},
         {"bytes that are not UTF-8", {}, desc("\x80")},
         {"bytes that are not UTF-8, mixed", {}, desc("a\xE9")},
@@ -203,7 +183,7 @@ std::vector<Hostile> hostile_feeds() {
         {"GB18030 by name", "text/xml; charset=GB18030", desc("\x81\x30\x81\x30")},
         {"UTF-16 by its first bytes", {}, [] {
              const QString text =
-                 QString::fromLatin1(filled(kDescHead, [](qsizetype) { return QByteArray("&q;"); }, kDescEnd, kReplyLimit / 2));
+                 QString::fromLatin1(filled(kDescHead, "&q;", kReplyLimit / 2, kDescEnd));
              return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
          }},
     };
@@ -228,9 +208,10 @@ struct FeedFigures {
     int items = 0;
 };
 
-// The reply read as the window reads it; then, unless read_only, fetched, shown and
-// painted by the window. Times are medians of runs; one run also measures the memory.
-FeedFigures measure_feed(const Hostile& shape, qb::News* news, CannedHttp& http, int runs, bool read_only) {
+// The reply read as the window reads it; then, when there is a window, fetched, shown and
+// painted by it. Times are medians of runs after one that measures the memory; with one
+// run, the time is that run's.
+FeedFigures measure_feed(const Hostile& shape, qb::News* news, CannedHttp& http, int runs) {
     FeedFigures f;
     http.body = shape.body();
     http.content_type = shape.content_type;
@@ -245,13 +226,12 @@ FeedFigures measure_feed(const Hostile& shape, qb::News* news, CannedHttp& http,
         news->grab();
     };
     const auto measured = [&](const std::function<void()>& run, double& time, double& memory) {
-        QElapsedTimer t;
-        t.start();
-        memory = qb::bench::peak_mb(run);
-        time = runs > 1 ? time_runs(runs, run).first : ms(t);
+        const qb::bench::Runs once = timed_runs(1, run, {}, true);
+        memory = once.peak;
+        time = runs > 1 ? timed_runs(runs, run).median() : once.first();
     };
     measured(read, f.read_ms, f.read_mb);
-    if (!read_only) measured(in_window, f.window_ms, f.window_mb);
+    if (news) measured(in_window, f.window_ms, f.window_mb);
     return f;
 }
 
@@ -271,21 +251,29 @@ int main(int argc, char** argv) {
         CannedHttp http;
         qb::Platform& platform = quiet.platform;
         platform.http = &http;
-        qb::Core core(dir.path(), platform);
-        core.init_blank_entry();
-        qb::Shell shell(core);
-        qb::register_market_windows(shell);
-        auto* news = shell.window_as<qb::News>(QStringLiteral("News"));
-        news->show();
+        // Reading alone makes no window, so that a whole process's figure is the reader's.
+        std::unique_ptr<qb::Core> core;
+        std::unique_ptr<qb::Shell> shell;
+        qb::News* news = nullptr;
+        if (mode != u"read") {
+            core = std::make_unique<qb::Core>(dir.path(), platform);
+            core->init_blank_entry();
+            shell = std::make_unique<qb::Shell>(*core);
+            qb::register_market_windows(*shell);
+            news = shell->window_as<qb::News>(QStringLiteral("News"));
+            news->show();
+        }
         bool found = false;
         std::printf("%-34s %9s %8s %6s %10s %9s\n", "reply (10 MiB at most)", "read ms", "read MB", "items", "window ms",
                     "window MB");
         for (const Hostile& shape : hostile_feeds()) {
             if (one && only != QLatin1String(shape.name)) continue;
             found = true;
-            const FeedFigures f = measure_feed(shape, news, http, one ? 1 : 3, mode == u"read");
-            std::printf("%-34s %9.1f %8.1f %6d %10.1f %9.1f\n", shape.name, f.read_ms, f.read_mb, f.items, f.window_ms,
-                        f.window_mb);
+            const FeedFigures f = measure_feed(shape, news, http, one ? 1 : 3);
+            const QByteArray window_ms = news ? QByteArray::number(f.window_ms, 'f', 1) : QByteArray("-");
+            const QByteArray window_mb = news ? qb::bench::mb_text(f.window_mb) : QByteArray("-");
+            std::printf("%-34s %9.1f %8s %6d %10s %9s\n", shape.name, f.read_ms, qb::bench::mb_text(f.read_mb).constData(),
+                        f.items, window_ms.constData(), window_mb.constData());
             std::fflush(stdout);
         }
         if (!found) {
@@ -300,9 +288,9 @@ int main(int argc, char** argv) {
     const QString fifty = feed(50, 300);
     const QString many_small = feed(5 * 1024 * 1024 / 520, 300);
     const QString few_large = feed(35, 5 * 1024 * 1024 / 35);
-    const auto [fifty_median, fifty_best] = time_runs(200, [&] { qb::parse_news(state, fifty, "IBM"); });
-    const auto [small_median, small_best] = time_runs(20, [&] { qb::parse_news(state, many_small, "IBM"); });
-    const auto [large_median, large_best] = time_runs(10, [&] { qb::parse_news(state, few_large, "IBM"); });
+    const qb::bench::Runs fifty_runs = timed_runs(200, [&] { qb::parse_news(state, fifty, "IBM"); });
+    const qb::bench::Runs small_runs = timed_runs(20, [&] { qb::parse_news(state, many_small, "IBM"); });
+    const qb::bench::Runs large_runs = timed_runs(10, [&] { qb::parse_news(state, few_large, "IBM"); });
 
     QuoteServer server;
     LoopbackHttp http;
@@ -311,7 +299,7 @@ int main(int argc, char** argv) {
     qb::bench::QuietPlatform quiet;
     qb::Platform& platform = quiet.platform;
     platform.http = &http;
-    double refresh_median = 0, refresh_best = 0, reply_median = 0, reply_best = 0;
+    qb::bench::Runs reply_runs, refresh_runs;
     {
         qb::Core core(dir.path(), platform);
         core.init_blank_entry();
@@ -322,18 +310,22 @@ int main(int argc, char** argv) {
         auto* quotes = shell.window_as<qb::Quotes>(QStringLiteral("Quotes"));
         quotes->show();
         const QUrl request = http.last;
-        std::tie(reply_median, reply_best) = time_runs(50, [&] { http.real.get(request); });
-        std::tie(refresh_median, refresh_best) = time_runs(50, [&] { quotes->quote->click(); });
+        reply_runs = timed_runs(50, [&] { http.real.get(request); });
+        refresh_runs = timed_runs(50, [&] { quotes->quote->click(); });
         if (quotes->Price[9]->text() != "19.25") std::fprintf(stderr, "unexpected quote: %s\n", qPrintable(quotes->Price[9]->text()));
     }
 
     std::printf("parse_news, 50 items (%lld KB):           median %8.3f ms, best %8.3f ms\n",
-                (long long)(fifty.size() / 1024), fifty_median, fifty_best);
+                (long long)(fifty.size() / 1024), fifty_runs.median(), fifty_runs.best());
     std::printf("parse_news, 5 MB in %d small items:     median %8.3f ms, best %8.3f ms\n",
-                int(5 * 1024 * 1024 / 520), small_median, small_best);
-    std::printf("parse_news, 5 MB in 35 large items:       median %8.3f ms, best %8.3f ms\n", large_median, large_best);
-    std::printf("quote reply alone (one GET, 10 symbols):  median %8.3f ms, best %8.3f ms\n", reply_median, reply_best);
-    std::printf("quotes refresh of 10 symbols:             median %8.3f ms, best %8.3f ms\n", refresh_median, refresh_best);
-    std::printf("refresh beyond the reply time:            median %8.3f ms\n", refresh_median - reply_median);
+                int(5 * 1024 * 1024 / 520), small_runs.median(), small_runs.best());
+    std::printf("parse_news, 5 MB in 35 large items:       median %8.3f ms, best %8.3f ms\n", large_runs.median(),
+                large_runs.best());
+    std::printf("quote reply alone (one GET, 10 symbols):  median %8.3f ms, best %8.3f ms\n", reply_runs.median(),
+                reply_runs.best());
+    std::printf("quotes refresh of 10 symbols:             median %8.3f ms, best %8.3f ms\n", refresh_runs.median(),
+                refresh_runs.best());
+    std::printf("refresh beyond the reply time:            median %8.3f ms\n",
+                refresh_runs.median() - reply_runs.median());
     return 0;
 }

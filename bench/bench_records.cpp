@@ -1,11 +1,12 @@
 // The files the start reads, in the shapes that cost their readers most, each timed with the
-// peak of resident memory above what the process held before (best and median of 3):
+// peak of resident memory above what the process held before (the first run, the best and
+// the median of 3; the start on chklist.dat and the list's first opening are run once):
 //   entries   entries.dat of plain records and of records full to the last item and field
 //   sort      the entry list sorted by price, the larger half of the prices on the even places
-//   vardata   an entry's 360 texts read from VarData.dat: one chain for all, a chain each,
+//   vardata   an entry's 361 texts read from VarData.dat: one chain for all, a chain each,
 //             a chain whose every record names another owner
 //   open      an entry opened in the transaction editor, its texts 50,000 of one character,
-//             of words, of line ends
+//             of words, of line ends (the first opening is cold: the editor is made)
 //   chklist   chklist.dat at its 64 MiB limit, every field full of one character; the start,
 //             the checklist list and the editor on it
 //   journal   save.journal of empty segments (for one file, for each of 255), of 100-byte ones
@@ -24,6 +25,7 @@
 #include "shell/mdimain.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
+#include "tests/support/journal_bytes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,10 +39,10 @@
 #include <vector>
 
 using namespace qb;
+using qb::bench::Runs;
+using qb::bench::timed_runs;
 
 namespace {
-
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 bool write_file(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -102,7 +104,7 @@ QByteArray entry_record(int n, bool full, char fill, int32_t text_index) {
     return r;
 }
 
-// Points the entry's 360 texts at starts, one after the other and round again.
+// Points the entry's 360 checklist texts at starts, one after the other and round again.
 void point_texts(QByteArray& entry, const std::vector<int32_t>& starts) {
     size_t t = 0;
     for (int k = 0; k < kChecklistBlocks; ++k)
@@ -147,27 +149,18 @@ void no_tips_at_start(const QString& folder, const Platform& platform) {
     c.save_preferences();
 }
 
-struct Run {
-    std::vector<double> times;
-    double peak = 0;
-};
-
-template <typename F>
-Run timed(int rounds, F&& f) {
-    Run r;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        r.peak = std::max(r.peak, qb::bench::peak_mb([&] { f(); }));
-        r.times.push_back(ms(t));
-    }
-    return r;
+// Three rounds of work, each after its setup, with the peak of memory.
+Runs timed(const std::function<void()>& work, const std::function<void()>& setup = {}) {
+    return timed_runs(3, work, setup, true);
 }
 
-void report(const QString& what, Run r) {
-    std::sort(r.times.begin(), r.times.end());
-    std::printf("%-66s best %9.1f ms  median %9.1f ms  peak %7.1f MB\n", qPrintable(what), r.times.front(),
-                r.times[r.times.size() / 2], r.peak);
+void report(const QString& what, const Runs& r) {
+    if (r.times.size() == 1)
+        std::printf("%-66s once  %9.1f ms", qPrintable(what), r.first());
+    else
+        std::printf("%-66s first %9.1f ms  best %9.1f ms  median %9.1f ms", qPrintable(what), r.first(), r.best(),
+                    r.median());
+    std::printf("  peak %7s MB\n", qb::bench::mb_text(r.peak).constData());
     std::fflush(stdout);
 }
 
@@ -209,10 +202,7 @@ int main(int argc, char** argv) {
             Core c(dir.path(), platform);
             c.init_blank_entry();
             c.init_blank_entry_checklist();
-            const Run r = timed(3, [&] {
-                c.SummaryData = QVector<SummaryEntry>();
-                c.load_summary_data();
-            });
+            const Runs r = timed([&] { c.load_summary_data(); }, [&] { c.SummaryData = QVector<SummaryEntry>(); });
             report(QStringLiteral("entries.dat of %1 MiB, %2 records: %3")
                        .arg(mib)
                        .arg(count - 1)
@@ -229,11 +219,14 @@ int main(int argc, char** argv) {
                 table[i].file_idx = i + 2;
                 table[i].price = i % 2 == 0 ? Currency(n + i) : Currency(i);
             }
-            const Run r = timed(3, [&] {
-                QVector<SummaryEntry> t = table;
-                t.detach();
-                qb::sort_summary_data(t, sort_price);
-            });
+            // Each round sorts a copy of its own, made and freed outside the clock.
+            QVector<SummaryEntry> t;
+            const Runs r = timed([&] { qb::sort_summary_data(t, sort_price); },
+                                 [&] {
+                                     t = QVector<SummaryEntry>();
+                                     t = table;
+                                     t.detach();
+                                 });
             report(QStringLiteral("sort by price of %1 entries, the larger half on the even places").arg(n), r);
         }
     }
@@ -244,9 +237,9 @@ int main(int argc, char** argv) {
             int chains;
             bool strangers;
         } shapes[] = {
-            {"360 texts of one 500-record chain", 1, false},
-            {"360 texts of a 500-record chain each", 360, false},
-            {"360 texts of one chain, each record another owner's", 1, true},
+            {"361 texts of one 500-record chain", 1, false},
+            {"361 texts of a 500-record chain each", 360, false},
+            {"361 texts of one chain, each record another owner's", 1, true},
         };
         for (const auto& s : shapes) {
             QTemporaryDir dir;
@@ -261,7 +254,7 @@ int main(int argc, char** argv) {
             c.init_blank_entry_checklist();
             c.load_summary_data();
             report(QStringLiteral("VarData.dat of %1 KB, %2: load_entry").arg(var.size() / 1024).arg(s.name),
-                   timed(3, [&] { c.load_entry(0); }));
+                   timed([&] { c.load_entry(0); }));
         }
     }
 
@@ -280,13 +273,18 @@ int main(int argc, char** argv) {
             QApplication::setActiveWindow(s.mdi());
             QCoreApplication::processEvents();
             Core& c = *program->core;
-            const Run r = timed(3, [&] {
-                s.command()->Image_action_Click(qb::button_summary);
-                c.current_entry.index = 0;
-                c.current_entry.entry = c.SummaryData[0];
-                s.command()->Edit_entry();
-                QCoreApplication::processEvents();
-            });
+            // Back to the list (the editor of the round before closed) outside the clock.
+            const Runs r = timed(
+                [&] {
+                    s.command()->Edit_entry();
+                    QCoreApplication::processEvents();
+                },
+                [&] {
+                    s.command()->Image_action_Click(qb::button_summary);
+                    QCoreApplication::processEvents();
+                    c.current_entry.index = 0;
+                    c.current_entry.entry = c.SummaryData[0];
+                });
             report(QStringLiteral("entry opened, its 361 texts 50,000 of \"%1\"")
                        .arg(QString::fromLatin1(unit).replace(u'\n', QStringLiteral("\\n"))),
                    r);
@@ -313,40 +311,44 @@ int main(int argc, char** argv) {
             Core c(dir.path(), platform);
             c.init_blank_checklist();
             report(QStringLiteral("chklist.dat of 64 MiB, %1 checklists of W: load_checklists").arg(count),
-                   timed(3, [&] {
-                       c.Checklists = QVector<Checklist>();
-                       c.load_checklists();
-                   }));
+                   timed([&] { c.load_checklists(); }, [&] { c.Checklists = QVector<Checklist>(); }));
         }
         no_tips_at_start(dir.path(), platform);
         std::unique_ptr<RunningProgram> program;
-        report(QStringLiteral("  the start on it"), timed(1, [&] {
+        report(QStringLiteral("  the start on it"), timed_runs(1, [&] {
                    program = qb::Main(platform, dir.path(), [](qb::Shell& s) {
                        qb::register_journal_windows(s);
                        qb::register_checklists_windows(s);
                    });
-               }));
+               }, {}, true));
         if (!program) return std::fprintf(stderr, "start-up refused\n"), 1;
         qb::Shell& s = *program->shell;
         QApplication::setActiveWindow(s.mdi());
-        report(QStringLiteral("  the checklist list opened"), timed(1, [&] {
+        report(QStringLiteral("  the checklist list opened"), timed_runs(1, [&] {
                    s.command()->Image_action_Click(qb::button_checklists);
                    QCoreApplication::processEvents();
-               }));
+               }, {}, true));
         Core& c = *program->core;
         int index = 0;
-        report(QStringLiteral("  the editor opened on a checklist"), timed(3, [&] {
-                   s.command()->Image_action_Click(qb::button_checklists);
-                   c.current_checklist = c.Checklists[++index];
-                   c.current_checklist_index = int16_t(index);
-                   s.command()->Edit_entry();
-                   QCoreApplication::processEvents();
-               }));
+        // Back to the list (the editor of the round before closed) outside the clock; the
+        // first opening makes the editor.
+        report(QStringLiteral("  the editor opened on a checklist"), timed(
+                   [&] {
+                       s.command()->Edit_entry();
+                       QCoreApplication::processEvents();
+                   },
+                   [&] {
+                       s.command()->Image_action_Click(qb::button_checklists);
+                       QCoreApplication::processEvents();
+                       c.current_checklist = c.Checklists[++index];
+                       c.current_checklist_index = int16_t(index);
+                   }));
     }
 
     if (want("journal")) {
         using namespace journal_codec;
-        const qint64 size = qint64(mib_or(64)) << 20;
+        const int mib = mib_or(64);
+        const qint64 size = qint64(mib) << 20;
         const struct {
             const char* name;
             int files;
@@ -359,39 +361,31 @@ int main(int argc, char** argv) {
         for (const auto& s : shapes) {
             QTemporaryDir dir;
             write_file(dir.filePath("entries.dat"), QByteArray(1 << 20, 'e'));
-            QByteArray head(1, char(quint8(s.files)));
-            for (int i = 0; i < s.files; ++i) {
-                QByteArray field(2 + 11 + 8, '\0');
-                put<quint16>(field, 0, 11);
-                std::memcpy(field.data() + 2, "entries.dat", 11);
-                put<qint64>(field, 13, 1 << 20);
-                head += field;
-            }
+            const QList<std::pair<QByteArray, qint64>> cut(s.files, {QByteArrayLiteral("entries.dat"), qint64(1) << 20});
             QByteArray body(1 + 8 + 4, '\0');
             put<qint64>(body, 1, 100);
             put<quint32>(body, 9, quint32(s.segment));
             const QByteArray segment = frame("SEG1", body + QByteArray(s.segment, 's'));
-            QByteArray journal = frame("QBJ1", head);
+            QByteArray journal = qb::test::journal_cutting(cut);
             journal.reserve(size);
             while (journal.size() + segment.size() <= size) journal += segment;
             const QString path = dir.filePath("save.journal");
             Core c(dir.path(), platform);
-            Run r;
-            for (int round = 0; round < 3; ++round) {
-                write_file(path, journal);
-                QElapsedTimer t;
-                t.start();
-                r.peak = std::max(r.peak, qb::bench::peak_mb([&] { c.recover_interrupted_save(); }));
-                r.times.push_back(ms(t));
-                if (QFile::exists(path)) return std::fprintf(stderr, "the journal stayed\n"), 1;
-            }
-            report(QStringLiteral("save.journal of %1 MiB, %2").arg(journal.size() >> 20).arg(s.name), r);
+            bool stayed = false;
+            const Runs r = timed([&] { c.recover_interrupted_save(); },
+                                 [&] {
+                                     stayed = stayed || QFile::exists(path);
+                                     write_file(path, journal);
+                                 });
+            if (stayed || QFile::exists(path)) return std::fprintf(stderr, "the journal stayed\n"), 1;
+            report(QStringLiteral("save.journal of %1 MiB, %2").arg(mib).arg(s.name), r);
         }
     }
 
     if (want("switch")) {
         using namespace journal_codec;
-        const qint64 size = qint64(mib_or(64)) << 20;
+        const int mib = mib_or(64);
+        const qint64 size = qint64(mib) << 20;
         const char* const names[] = {"one name over and over", "distinct names", "names of 65,535 bytes",
                                      "distinct names in a sub-folder"};
         for (int kind = 0; kind < 4; ++kind) {
@@ -417,15 +411,9 @@ int main(int argc, char** argv) {
             const QByteArray record = frame("QBS1", body);
             QDir().mkpath(dir.filePath("p"));
             Core c(dir.path(), platform);
-            Run r;
-            for (int round = 0; round < 3; ++round) {
-                write_file(dir.filePath(".QB_Staging/switch.journal"), record);
-                QElapsedTimer t;
-                t.start();
-                r.peak = std::max(r.peak, qb::bench::peak_mb([&] { c.settle_interrupted_restore(); }));
-                r.times.push_back(ms(t));
-            }
-            report(QStringLiteral("switch record of %1 MiB, %2 (%3)").arg(record.size() >> 20).arg(names[kind]).arg(n), r);
+            const Runs r = timed([&] { c.settle_interrupted_restore(); },
+                                 [&] { write_file(dir.filePath(".QB_Staging/switch.journal"), record); });
+            report(QStringLiteral("switch record of %1 MiB, %2 (%3)").arg(mib).arg(names[kind]).arg(n), r);
         }
     }
     return 0;

@@ -4,9 +4,10 @@
 // editor, the research fields, the news window), into the quotes window's ten slots, and
 // into every entry of a journal of 2,000 entries with 500 symbols (the entry list's Quotes
 // button, from the fetch to the quotes shown).
-// Each shape: best and median of its runs, and the peak of resident memory above what
-// the process held before its first run (a shape after others may reuse their freed
-// memory: run one shape a process for its memory figure).
+// Each shape: best and median of its runs (one run for a shape over 5 s, three over 1 s,
+// else five), and the peak of resident memory above what the process held before its
+// first run (a shape after others may reuse their freed memory: run one shape a process
+// for its memory figure).
 //   bench_replies            every shape
 //   bench_replies NAME...    the shapes whose names contain one of the words
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
@@ -22,7 +23,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -42,22 +42,13 @@ public:
 };
 
 // head, then unit repeated up to size bytes.
-QByteArray filled(const QByteArray& head, const QByteArray& unit, qsizetype size = kReplyBytes) {
-    QByteArray b = head;
-    b.reserve(size);
-    while (b.size() + unit.size() <= size) b += unit;
-    return b;
+QByteArray at_limit(const QByteArray& head, const QByteArray& unit, qsizetype size = kReplyBytes) {
+    return qb::bench::filled(head, unit, size);
 }
 
 // Lines made by line(i) up to the reply size.
 QByteArray lines(const QByteArray& head, const std::function<QByteArray(int)>& line) {
-    QByteArray b = head;
-    b.reserve(kReplyBytes);
-    for (int i = 0;; ++i) {
-        const QByteArray l = line(i);
-        if (b.size() + l.size() > kReplyBytes) return b;
-        b += l;
-    }
+    return qb::bench::filled(head, [&](qsizetype i) { return line(int(i)); }, kReplyBytes);
 }
 
 enum class Reader { History, OneQuote, QuotesWindow, EntryList };
@@ -82,32 +73,32 @@ std::vector<Shape> shapes() {
         // The two replies as they were found: 1.6 million lines of 1/1/1 (9.6 MB), and 9.6 MB of commas.
         {"history: 1/1/1 lines", Reader::History, [=] { return kHeading + QByteArray("1/1/1\n").repeated(1600000); }},
         {"history: commas only", Reader::History, [=] { return kHeading + QByteArray(9600000, ','); }},
-        {"history: one line of fields", Reader::History, [=] { return filled(kHeading, "1,"); }},
+        {"history: one line of fields", Reader::History, [=] { return at_limit(kHeading, "1,"); }},
         {"history: lines of 60 fields", Reader::History,
          [=] { return lines(kHeading, [&](int i) { return iso_day(i) + QByteArray(",1").repeated(59) + '\n'; }); }},
-        {"history: blank lines", Reader::History, [=] { return filled(kHeading, "\n"); }},
-        {"history: lines of blanks and CR", Reader::History, [=] { return filled(kHeading, "   \r\n"); }},
-        {"history: 1/1/1 with six fields", Reader::History, [=] { return filled(kHeading, "1/1/1" + tail); }},
+        {"history: blank lines", Reader::History, [=] { return at_limit(kHeading, "\n"); }},
+        {"history: lines of blanks and CR", Reader::History, [=] { return at_limit(kHeading, "   \r\n"); }},
+        {"history: 1/1/1 with six fields", Reader::History, [=] { return at_limit(kHeading, "1/1/1" + tail); }},
         {"history: first field of 100 blanks and digits", Reader::History,
-         [=] { return filled(kHeading, QByteArray("1 ").repeated(50) + tail); }},
-        {"history: date, 80 blanks, x", Reader::History, [=] { return filled(kHeading, "3/13/2026" + blanks_80 + 'x' + tail); }},
-        {"history: first field of 200 letters", Reader::History, [=] { return filled(kHeading, QByteArray(200, 'x') + tail); }},
+         [=] { return at_limit(kHeading, QByteArray("1 ").repeated(50) + tail); }},
+        {"history: date, 80 blanks, x", Reader::History, [=] { return at_limit(kHeading, "3/13/2026" + blanks_80 + 'x' + tail); }},
+        {"history: first field of 200 letters", Reader::History, [=] { return at_limit(kHeading, QByteArray(200, 'x') + tail); }},
         {"history: days, ISO dates", Reader::History, [=] { return lines(kHeading, [&](int i) { return iso_day(i) + tail; }); }},
         {"history: days, locale's dates", Reader::History, [=] { return lines(kHeading, [&](int i) { return short_day(i) + tail; }); }},
         {"history: days, dates and times", Reader::History,
          [=] { return lines(kHeading, [&](int i) { return short_day(i) + " 4:00:00 PM" + tail; }); }},
         {"quote: no such symbol", Reader::OneQuote,
-         [=] { return filled("\"OTHER\",84.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n", "\"OTHER\",84.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n"); }},
-        {"quote: quotes only", Reader::OneQuote, [=] { return filled("\"IBM\",1.5,1,1,1,1\n", "\""); }},
-        {"quote: the symbol's line of commas", Reader::OneQuote, [=] { return filled("\"IBM\"", ","); }},
+         [=] { return at_limit("\"OTHER\",84.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n", "\"OTHER\",84.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n"); }},
+        {"quote: quotes only", Reader::OneQuote, [=] { return at_limit("\"IBM\",1.5,1,1,1,1\n", "\""); }},
+        {"quote: the symbol's line of commas", Reader::OneQuote, [=] { return at_limit("\"IBM\"", ","); }},
         {"quotes window: none of ten symbols", Reader::QuotesWindow,
-         [=] { return filled("", "\"OTHER\",84.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n"); }},
-        {"quotes window: quotes only", Reader::QuotesWindow, [=] { return filled("\"S0\",1.5,1,1,1,1\n", "\""); }},
+         [=] { return at_limit("", "\"OTHER\",84.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n"); }},
+        {"quotes window: quotes only", Reader::QuotesWindow, [=] { return at_limit("\"S0\",1.5,1,1,1,1\n", "\""); }},
         // The symbols asked for (and every other of the journal's) at the end of a long reply.
         {"entry list: the symbols after 10 MB", Reader::EntryList, [=] {
              QByteArray tail;
              for (int i = 0; i < 500; ++i) tail += "\"S" + QByteArray::number(i) + "\",12.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n";
-             return filled("", "\"OTHER\",84.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n", kReplyBytes - tail.size()) + tail;
+             return qb::bench::filled("", "\"OTHER\",84.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n", kReplyBytes, tail);
          }},
     };
 }
@@ -126,9 +117,7 @@ qb::RunningProgram* entry_list(const qb::Platform& platform) {
     return g_program.get();
 }
 
-double run_once(const Shape& s, ReplyHttp& http, const qb::Platform* platform) {
-    QElapsedTimer t;
-    t.start();
+void run_once(const Shape& s, ReplyHttp& http, const qb::Platform* platform) {
     switch (s.reader) {
     case Reader::History: {
         const QString reply = qb::get_hist_quote(&http, "ACME", QDate(2025, 3, 14), QDate(2026, 3, 14));
@@ -161,7 +150,6 @@ double run_once(const Shape& s, ReplyHttp& http, const qb::Platform* platform) {
         break;
     }
     }
-    return t.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -184,16 +172,15 @@ int main(int argc, char** argv) {
         if (!chosen) continue;
         http.reply = s.reply();
         if (s.reader == Reader::EntryList) entry_list(platform);
-        std::vector<double> runs;
-        const double peak = qb::bench::peak_mb([&] { runs.push_back(run_once(s, http, &platform)); });
+        const auto run = [&] { run_once(s, http, &platform); };
+        qb::bench::Runs runs = qb::bench::timed_runs(1, run, {}, true);
         // A slow shape once; a fast one a few times more, for a steadier figure.
-        const int more = runs[0] > 5000 ? 0 : runs[0] > 1000 ? 2 : 4;
-        for (int i = 0; i < more; ++i) runs.push_back(run_once(s, http, &platform));
-        std::sort(runs.begin(), runs.end());
+        const int more = runs.first() > 5000 ? 0 : runs.first() > 1000 ? 2 : 4;
+        const qb::bench::Runs again = qb::bench::timed_runs(more, run);
+        runs.times.insert(runs.times.end(), again.times.begin(), again.times.end());
         std::printf("%-48s %9.1f %9.1f %5zu %9s\n",
                     qPrintable(QStringLiteral("%1 (%2 MB)").arg(QLatin1String(s.name)).arg(http.reply.size() / 1e6, 0, 'f', 1)),
-                    runs.front(), runs[runs.size() / 2], runs.size(),
-                    peak >= 0 ? qPrintable(QString::number(peak, 'f', 0)) : "?");
+                    runs.best(), runs.median(), runs.times.size(), qb::bench::mb_text(runs.peak, 0).constData());
         std::fflush(stdout);
     }
     g_program.reset();

@@ -45,7 +45,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
 };
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+using qb::bench::ms;
 
 void fill_block(qb::EntryChecklist& b, const QString& name, int items, int text_size, int comment_size) {
     b.Inuse = qb::kTrue;

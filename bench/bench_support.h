@@ -1,7 +1,8 @@
 #pragma once
 // What the benchmarks put in place of the outside world (a fixed clock, message boxes
-// that nobody waits for), and the journal they share: entries with a details text and
-// two answered checklists, the first of them completed.
+// that nobody waits for), the journal they share (entries with a details text and two
+// answered checklists, the first of them completed), and how they fill inputs and time
+// and weigh their runs.
 #include "core/core.h"
 #include "core/ole_date.h"
 #include "core/platform_api.h"
@@ -11,8 +12,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <malloc.h>
+#include <utility>
+#include <vector>
 
 namespace qb::bench {
 
@@ -95,16 +99,77 @@ inline double make_journal(const QString& folder, int count) {
     return std::max(gen.nsecsElapsed() / 1e6, 1.0);
 }
 
+inline double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// head, then unit(0), unit(1), ... while they fit, then tail: at most limit bytes, made in
+// the one buffer (a reply of 10 MiB is not copied to add its tail).
+inline QByteArray filled(QByteArray head, const std::function<QByteArray(qsizetype)>& unit, qsizetype limit,
+                         const QByteArray& tail = {}) {
+    QByteArray b = std::move(head);
+    b.reserve(limit);
+    for (qsizetype i = 0;; ++i) {
+        const QByteArray u = unit(i);
+        if (b.size() + u.size() + tail.size() > limit) break;
+        b += u;
+    }
+    b += tail;
+    return b;
+}
+inline QByteArray filled(QByteArray head, const QByteArray& unit, qsizetype limit, const QByteArray& tail = {}) {
+    return filled(std::move(head), [&](qsizetype) { return unit; }, limit, tail);
+}
+
 // The peak of resident memory while run runs, above what the process held before, in MB;
-// -1 where the kernel's peak cannot be reset.
+// -1 where the process's memory cannot be read.
 inline double peak_mb(const std::function<void()>& run) {
     malloc_trim(0);
-    QFile reset(QStringLiteral("/proc/self/clear_refs"));
-    const bool can_reset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
-    reset.close();
-    const qint64 before = test::status_kb("VmRSS");
+    if (test::status_kb("VmRSS") < 0) {
+        run();
+        return -1;
+    }
+    test::PeakGrowth growth;
     run();
-    return can_reset ? (test::status_kb("VmHWM") - before) / 1024.0 : -1;
+    return growth.kb() / 1024.0;
+}
+
+// "?" for a peak that could not be read.
+inline QByteArray mb_text(double mb, int decimals = 1) {
+    return mb < 0 ? QByteArrayLiteral("?") : QByteArray::number(mb, 'f', decimals);
+}
+
+// The times of rounds of one piece of work, in the order run (the first is the cold one),
+// and with memory the most resident memory one round added.
+struct Runs {
+    std::vector<double> times;
+    double peak = -1;
+    double first() const { return times.front(); }
+    double best() const { return *std::min_element(times.begin(), times.end()); }
+    double median() const {
+        std::vector<double> v = times;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+};
+
+// Each round runs setup, then work with the clock (and with memory, the peak) on work alone:
+// what a round must undo or make afresh stays out of its figure.
+inline Runs timed_runs(int rounds, const std::function<void()>& work, const std::function<void()>& setup = {},
+                       bool memory = false) {
+    Runs r;
+    for (int i = 0; i < rounds; ++i) {
+        if (setup) setup();
+        QElapsedTimer t;
+        const auto timed = [&] {
+            t.start();
+            work();
+            r.times.push_back(ms(t));
+        };
+        if (memory)
+            r.peak = std::max(r.peak, peak_mb(timed));
+        else
+            timed();
+    }
+    return r;
 }
 
 } // namespace qb::bench

@@ -3,7 +3,7 @@
 // redraw after PageDown with its paint.
 //   bench_title [entries] [--folder DIR]   generates (or reuses) a program folder, then
 //                                          runs the program on it five times; 0 entries
-//                                          times an empty start
+//                                          times an empty start (no rows to page)
 //   bench_title --run DIR [--redraw]       one start of the program on DIR (what the
 //                                          parent runs; time it as a whole process too)
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
@@ -105,7 +105,7 @@ int run_program(int argc, char** argv, const QString& folder, bool redraw) {
             t.start();
             title->handle_grid_key(0, 34, 0);  // PageDown
             QCoreApplication::processEvents();  // delivers the paint the redraw asked for
-            times.push_back(t.nsecsElapsed() / 1e6);
+            times.push_back(qb::bench::ms(t));
             painted_boxes = counter.painted;
         }
         std::printf("redraw_best_ms=%.3f\nredraw_median_ms=%.3f\nredraw_painted_boxes=%d\n",
@@ -159,8 +159,14 @@ int main(int argc, char** argv) {
     QString folder;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == u"--folder" && i + 1 < args.size()) folder = args[++i];
-        else count = std::max(0, args[i].toInt());
+        if (args[i] == u"--folder" && i + 1 < args.size()) {
+            folder = args[++i];
+            continue;
+        }
+        bool number = false;
+        count = args[i].toInt(&number);
+        if (!number || count < 0)
+            return std::fprintf(stderr, "usage: bench_title [entries] [--folder DIR] | --run DIR [--redraw]\n"), 2;
     }
     QTemporaryDir temp;
     if (folder.isEmpty()) folder = temp.path();
@@ -174,9 +180,11 @@ int main(int argc, char** argv) {
     if (!run_child(folder, false, warm)) return std::fprintf(stderr, "the program run failed\n"), 1;
     std::vector<double> to_main, to_app, to_started, to_painted, best, med;
     int painted_boxes = 0;
+    // An empty journal has no rows to page through.
+    const bool redraw = count > 0;
     for (int r = 0; r < 5; ++r) {
         ChildFigures f;
-        if (!run_child(folder, true, f)) return std::fprintf(stderr, "the program run failed\n"), 1;
+        if (!run_child(folder, redraw, f)) return std::fprintf(stderr, "the program run failed\n"), 1;
         to_main.push_back(f.to_main);
         to_app.push_back(f.to_app);
         to_started.push_back(f.to_started);
@@ -194,6 +202,7 @@ int main(int argc, char** argv) {
     row("application object made", to_app);
     row("start-up sequence done", to_started);
     row("first frame of the list painted", to_painted);
+    if (!redraw) return 0;
     std::printf("PageDown redraw, handler and paint (%d boxes painted), over 5 processes:\n", painted_boxes);
     row("best of 20 in a process", best);
     row("median of 20 in a process", med);
