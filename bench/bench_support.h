@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
-#include <malloc.h>
 #include <utility>
 #include <vector>
 
@@ -122,7 +121,6 @@ inline QByteArray filled(QByteArray head, const QByteArray& unit, qsizetype limi
 // The peak of resident memory while run runs, above what the process held before, in MB;
 // -1 where the process's memory cannot be read.
 inline double peak_mb(const std::function<void()>& run) {
-    malloc_trim(0);
     if (test::status_kb("VmRSS") < 0) {
         run();
         return -1;
