@@ -680,28 +680,17 @@ void TestBackup::real_kills() {
 
 void TestBackup::damaged_switch_records_are_not_followed_data() {
     QTest::addColumn<QByteArray>("record");
-    // A record of files to take the places of names.
-    auto naming = [](const QByteArray& name, const QByteArray& second = QByteArray()) {
-        QByteArray body;
-        put_le(body, quint32(second.isEmpty() ? 1 : 2));
-        for (const QByteArray& n : {name, second}) {
-            if (n.isEmpty()) continue;
-            put_le(body, quint8(1));
-            put_le(body, quint16(n.size()));
-            body += n;
-        }
-        return body;
-    };
-    auto framed = [](const QByteArray& body, bool good_hash) { return qb::test::framed("QBS1", body, good_hash); };
-    QTest::newRow("torn") << framed(naming("entries.dat"), true).chopped(3);
-    QTest::newRow("wrong hash") << framed(naming("entries.dat"), false);
-    QTest::newRow("a file above the folder") << framed(naming("../victim.dat"), true);
-    QTest::newRow("a path below a sub-folder") << framed(naming("WebData/x/victim.dat"), true);
-    QTest::newRow("an absolute path") << framed(naming("/tmp/victim.dat"), true);
+    QTest::newRow("torn") << switch_record({"entries.dat"}).chopped(3);
+    QByteArray wrong_hash = switch_record({"entries.dat"});
+    wrong_hash.back() = char(~wrong_hash.back());
+    QTest::newRow("wrong hash") << wrong_hash;
+    QTest::newRow("a file above the folder") << switch_record({"../victim.dat"});
+    QTest::newRow("a path below a sub-folder") << switch_record({"WebData/x/victim.dat"});
+    QTest::newRow("an absolute path") << switch_record({"/tmp/victim.dat"});
     // A switch names each file once, by the UTF-8 of its name.
-    QTest::newRow("a file named twice") << framed(naming("entries.dat", "entries.dat"), true);
-    QTest::newRow("a name that is no UTF-8") << framed(naming("entries.dat\xff"), true);
-    QTest::newRow("a name behind a byte order mark") << framed(naming("\xEF\xBB\xBF" "entries.dat"), true);
+    QTest::newRow("a file named twice") << switch_record({"entries.dat", "entries.dat"});
+    QTest::newRow("a name that is no UTF-8") << switch_record({"entries.dat\xff"});
+    QTest::newRow("a name behind a byte order mark") << switch_record({"\xEF\xBB\xBF" "entries.dat"});
 }
 
 // Only a whole record of the program's own names is followed: a torn, damaged or foreign

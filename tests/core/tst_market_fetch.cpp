@@ -401,7 +401,8 @@ void TestMarketFetch::invalid_utf8_costs_what_the_code_page_costs() {
     const QByteArray windows = "text/xml; charset=windows-1252";
     QCOMPARE(decode_feed(body), decode_feed(body, windows));
     const Growth g = measure_growth([&](bool as_utf8) { decode_feed(body, as_utf8 ? QByteArray() : windows); });
-    QVERIFY2(g.ratio() < 20, qPrintable(g.text()));
+    // About 4 to 6 now, 32 to 40 before.
+    QVERIFY2(g.ratio() < 12, qPrintable(g.text()));
 }
 
 void TestMarketFetch::feed_decoding() {

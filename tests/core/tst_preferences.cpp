@@ -359,16 +359,14 @@ void TestPreferences::oversized_file_is_refused() {
 
 void TestPreferences::largest_file_read_comes_back_from_its_save_data() {
     QTest::addColumn<QByteArray>("pref");
-    QTest::addColumn<int>("saved_size");
-    QTest::newRow("144,958 transaction types") << transaction_types_of_1_mib() << 1051545;
-    QTest::newRow("a link's description")
-        << filled("<custom_links><numlinks>1<\\numlinks><button1>Site<\\button1><link1>www.example.com<\\link1><desc1>",
-                  "Long notes. ", "<\\desc1><\\custom_links>", kMiB)
-        << 1048872;
+    QTest::newRow("144,958 transaction types") << transaction_types_of_1_mib();
+    QTest::newRow("a link's description") << filled(
+        "<custom_links><numlinks>1<\\numlinks><button1>Site<\\button1><link1>www.example.com<\\link1><desc1>",
+        "Long notes. ", "<\\desc1><\\custom_links>", kMiB);
     QTest::newRow("the old link keys")
-        << filled("<websec>www.example.com<\\websec><websec_desc>", "Long notes. ", "<\\websec_desc>", kMiB) << 1050865;
+        << filled("<websec>www.example.com<\\websec><websec_desc>", "Long notes. ", "<\\websec_desc>", kMiB);
     QTest::newRow("a quote list")
-        << filled("<quotes><numquotes>1<\\numquotes><quote1>", "IBM,MSFT,", "<\\quote1><\\quotes>", kMiB) << 1051530;
+        << filled("<quotes><numquotes>1<\\numquotes><quote1>", "IBM,MSFT,", "<\\quote1><\\quotes>", kMiB);
 }
 
 // A pref.dat of 1 MiB is read whole, saved back with what a save adds (the keys' tags, line
@@ -380,8 +378,13 @@ void TestPreferences::largest_file_read_comes_back_from_its_save() {
     write_file(fx.path("pref.dat"), pref);
     fx.start();
     const QStringList used = preference_values(*fx.core);
+    const FileStamp read = stamp_of(fx.path("pref.dat"));
     QVERIFY(fx.core->save_preferences());
-    QTEST(int(QFileInfo(fx.path("pref.dat")).size()), "saved_size");
+    QVERIFY(stamp_of(fx.path("pref.dat")) != read);
+    // What the save adds fits in the room a start reads beyond 1 MiB.
+    const qint64 saved = QFileInfo(fx.path("pref.dat")).size();
+    QCOMPARE_GT(saved, pref.size());
+    QCOMPARE_LE(saved, kMostRead);
     fx.restart();
     QCOMPARE(pref_boxes(fx), QStringList());
     QCOMPARE(preference_values(*fx.core), used);
@@ -420,8 +423,12 @@ void TestPreferences::save_a_start_would_refuse_is_not_written() {
         c.trans_type += QStringList(added / 2, "T");  // ",T" each
         if (added % 2) c.trans_type.last() = "TT";
     }
-    if (grown == "custom_links") c.custom_links += make_tag("desc3", QString(added - 17, u'd'));
-    if (grown == "quotes") c.quotes += make_tag("quote3", QString(added - 19, u'Q'));
+    // A tag of `added` bytes in all: its text is what the tag's key and line end leave.
+    auto tag_adding = [added](const QString& key, QChar fill) {
+        return make_tag(key, QString(added - make_tag(key, {}).size(), fill));
+    };
+    if (grown == "custom_links") c.custom_links += tag_adding("desc3", u'd');
+    if (grown == "quotes") c.quotes += tag_adding("quote3", u'Q');
     const QStringList grown_values = preference_values(c);
     const FileStamp before = stamp_of(fx.path("pref.dat"));
     const bool written = size <= kMostRead;

@@ -171,10 +171,8 @@ private slots:
     void torn_journal_is_discarded();
     void damaged_journal_is_never_applied_data();
     void damaged_journal_is_never_applied();
-    void journal_that_does_not_fit_its_files_is_never_applied_data();
-    void journal_that_does_not_fit_its_files_is_never_applied();
-    void journal_with_a_malformed_segment_is_never_applied_data();
-    void journal_with_a_malformed_segment_is_never_applied();
+    void journal_that_cannot_be_a_saves_is_never_applied_data();
+    void journal_that_cannot_be_a_saves_is_never_applied();
     void oversized_journal_is_discarded_unread();
     void journal_naming_many_files_is_put_back_as_fast();
     void journal_names_only_files_of_its_folder_data();
@@ -720,85 +718,48 @@ void TestSaveFaults::damaged_journal_is_never_applied() {
     QCOMPARE(files_of(fx), undone || !saved ? before : after);
 }
 
-void TestSaveFaults::journal_that_does_not_fit_its_files_is_never_applied_data() {
-    QTest::addColumn<qint64>("size");    // recorded for entries.dat; -2: its size now
-    QTest::addColumn<qint64>("offset");  // of a segment of 16 bytes; -1: none, -2: 8 before the end
-    const qint64 none = -1, now = -2;
-    QTest::newRow("negative size") << qint64(-1) << none;
-    QTest::newRow("size past the file's end") << (qint64(1) << 30) << (qint64(1) << 29);
-    QTest::newRow("segment past the recorded size") << qint64(kEntryRecordSize) << qint64(2 * kEntryRecordSize);
-    QTest::newRow("segment ending past the recorded size") << now << now;
-    QTest::newRow("segment ending past the largest offset") << now << qint64(LLONG_MAX - 4);
+void TestSaveFaults::journal_that_cannot_be_a_saves_is_never_applied_data() {
+    QTest::addColumn<qint64>("size");          // recorded for entries.dat
+    QTest::addColumn<QByteArray>("segments");  // after the head
+    QTest::addColumn<bool>("applied");
+    qint64 entries = 0;
+    {
+        CoreFixture fx;
+        make_folder(fx);
+        entries = files_of(fx)["entries.dat"].size();
+    }
+    const QByteArray z(16, 'Z'), y(16, 'Y');
+    // Sizes or segments that cannot be those of a save of the files named.
+    QTest::newRow("negative size") << qint64(-1) << QByteArray() << false;
+    QTest::newRow("size past the file's end") << (qint64(1) << 30) << segment(0, qint64(1) << 29, 16, z) << false;
+    QTest::newRow("segment past the recorded size")
+        << qint64(kEntryRecordSize) << segment(0, 2 * kEntryRecordSize, 16, z) << false;
+    QTest::newRow("segment ending past the recorded size") << entries << segment(0, entries - 8, 16, z) << false;
+    QTest::newRow("segment ending past the largest offset") << entries << segment(0, LLONG_MAX - 4, 16, z) << false;
+    // A sound first segment, then one under a good hash that cannot be a save's.
+    const QByteArray first = segment(0, 0, 16, z);
+    QTest::newRow("no second segment: the first is applied") << entries << first << true;
+    QTest::newRow("fewer bytes than its length") << entries << first + segment(0, 64, 16, y.left(8)) << false;
+    // The body cut after its file and offset.
+    QTest::newRow("no length") << entries << first + framed("SEG1", segment(0, 64, 16, {}).mid(8, 9)) << false;
+    QTest::newRow("one byte") << entries << first + framed("SEG1", QByteArray(1, '\0')) << false;
+    QTest::newRow("a file the journal does not name") << entries << first + segment(2, 64, 16, y) << false;
+    QTest::newRow("a negative offset") << entries << first + segment(0, -16, 16, y) << false;
+    QTest::newRow("past the recorded size") << entries << first + segment(0, qint64(1) << 40, 16, y) << false;
 }
 
 // A whole journal whose sizes or segments cannot be those of a save of the files it names is
-// as good as a torn one: it is removed, no byte of it is written, and nothing is shown.
-void TestSaveFaults::journal_that_does_not_fit_its_files_is_never_applied() {
+// as good as a torn one: it is removed, no byte of it is written, not even a sound segment
+// before the damage, and nothing is shown.
+void TestSaveFaults::journal_that_cannot_be_a_saves_is_never_applied() {
     QFETCH(qint64, size);
-    QFETCH(qint64, offset);
-    CoreFixture fx;
-    make_folder(fx);
-    const QMap<QString, QByteArray> before = files_of(fx);
-    const qint64 entries_size = before["entries.dat"].size();
-    if (size == -2) size = entries_size;
-    if (offset == -2) offset = entries_size - 8;
-    QByteArray journal = journal_cutting({{"entries.dat", size}, {"VarData.dat", before["VarData.dat"].size()}});
-    if (offset != -1) {
-        QByteArray body;
-        put_le(body, quint8(0));
-        put_le(body, qint64(offset));
-        put_le(body, quint32(16));
-        body += QByteArray(16, 'Z');
-        journal += framed("SEG1", body);
-    }
-    write_file(fx.path("save.journal"), journal);
-    fx.messages.boxes.clear();
-    fx.restart();
-    QVERIFY(!QFile::exists(fx.path("save.journal")));
-    QVERIFY2(start_boxes(fx.messages).isEmpty(), qPrintable(fx.messages.box_texts().join("\n")));
-    QCOMPARE(files_of(fx), before);
-    QCOMPARE(QFileInfo(fx.path("entries.dat")).size(), entries_size);
-    QVERIFY(read_file(fx.path("logs.txt")).contains("Debug Data: A save cut short was undone"));
-    QCOMPARE(stored_entries(*fx.core).size(), 3);
-}
-
-void TestSaveFaults::journal_with_a_malformed_segment_is_never_applied_data() {
-    QTest::addColumn<QByteArray>("segment");  // the body of the second segment; empty: none
-    QTest::addColumn<bool>("applied");
-    auto body = [](quint8 file, qint64 offset, quint32 len, const QByteArray& bytes) {
-        QByteArray b;
-        put_le(b, file);
-        put_le(b, offset);
-        put_le(b, len);
-        return b + bytes;
-    };
-    QTest::newRow("no second segment: the first is applied") << QByteArray() << true;
-    QTest::newRow("fewer bytes than its length") << body(0, 64, 16, QByteArray(8, 'Y')) << false;
-    QTest::newRow("no length") << body(0, 64, 16, {}).left(9) << false;
-    QTest::newRow("one byte") << QByteArray(1, '\0') << false;
-    QTest::newRow("a file the journal does not name") << body(2, 64, 16, QByteArray(16, 'Y')) << false;
-    QTest::newRow("a negative offset") << body(0, -16, 16, QByteArray(16, 'Y')) << false;
-    QTest::newRow("past the recorded size") << body(0, qint64(1) << 40, 16, QByteArray(16, 'Y')) << false;
-}
-
-// A journal whose first segment is sound and whose next one, framed under a good hash,
-// cannot be a save's is no save's journal: no segment of it is written, not even those
-// before the damage.
-void TestSaveFaults::journal_with_a_malformed_segment_is_never_applied() {
-    QFETCH(QByteArray, segment);
+    QFETCH(QByteArray, segments);
     QFETCH(bool, applied);
     CoreFixture fx;
     make_folder(fx);
     const QMap<QString, QByteArray> before = files_of(fx);
-    QByteArray journal = journal_cutting({{"entries.dat", before["entries.dat"].size()},
-                                          {"VarData.dat", before["VarData.dat"].size()}});
-    QByteArray first;
-    put_le(first, quint8(0));
-    put_le(first, qint64(0));
-    put_le(first, quint32(16));
-    journal += framed("SEG1", first + QByteArray(16, 'Z'));
-    if (!segment.isEmpty()) journal += framed("SEG1", segment);
-    write_file(fx.path("save.journal"), journal);
+    write_file(fx.path("save.journal"),
+               journal_cutting({{"entries.dat", size}, {"VarData.dat", before["VarData.dat"].size()}}) + segments);
     fx.messages.boxes.clear();
     fx.restart();
     QVERIFY(!QFile::exists(fx.path("save.journal")));
@@ -806,6 +767,8 @@ void TestSaveFaults::journal_with_a_malformed_segment_is_never_applied() {
     QMap<QString, QByteArray> expected = before;
     if (applied) expected["entries.dat"].replace(0, 16, QByteArray(16, 'Z'));
     QCOMPARE(files_of(fx), expected);
+    QVERIFY(read_file(fx.path("logs.txt")).contains("Debug Data: A save cut short was undone"));
+    if (!applied) QCOMPARE(stored_entries(*fx.core).size(), 3);
 }
 
 // A journal far larger than any save writes is no save's: it goes like a torn one, without
@@ -840,13 +803,9 @@ void TestSaveFaults::journal_naming_many_files_is_put_back_as_fast() {
     }
     // Empty segments of the last file named: each costs a seek when put back.
     auto journal = [](const QList<std::pair<QByteArray, qint64>>& files) {
-        QByteArray body;
-        put_le(body, quint8(files.size() - 1));
-        put_le(body, qint64(0));
-        put_le(body, quint32(0));
-        const QByteArray segment = framed("SEG1", body);
+        const QByteArray empty = segment(quint8(files.size() - 1), 0, 0, {});
         QByteArray j = journal_cutting(files);
-        for (int k = 0; k < 300000; ++k) j += segment;
+        for (int k = 0; k < 300000; ++k) j += empty;
         return j;
     };
     const QByteArray of_one = journal({all.last()}), of_all = journal(all);

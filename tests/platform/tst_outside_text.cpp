@@ -62,8 +62,11 @@ void register_all_windows(Shell& s) {
 class FormatAsShown : public QObject {
 public:
     FormatAsShown() { QCoreApplication::instance()->installEventFilter(this); }
-    static Qt::TextFormat of(const QLabel* label) {
-        return Qt::TextFormat(label->property(kProperty).toInt());
+    // -1 for a label this filter never saw come up, which a check for plain text must not
+    // take for plain (0).
+    static int of(const QLabel* label) {
+        const QVariant format = label->property(kProperty);
+        return format.isValid() ? format.toInt() : -1;
     }
 
 protected:
@@ -102,8 +105,8 @@ protected:
         if (!label || FormatAsShown::of(label) != Qt::PlainText || box.textFormat() != Qt::PlainText ||
             label->textInteractionFlags() != Qt::NoTextInteraction ||
             box.textInteractionFlags() != Qt::NoTextInteraction)
-            loose << QStringLiteral("shown with text format %1 (plain: 0), interaction %2 (none: 0): %3")
-                         .arg(label ? int(FormatAsShown::of(label)) : -1)
+            loose << QStringLiteral("shown with text format %1 (plain: 0, not seen: -1), interaction %2 (none: 0): %3")
+                         .arg(label ? FormatAsShown::of(label) : -1)
                          .arg(label ? int(label->textInteractionFlags()) : -1)
                          .arg(box.text());
         box.hide();

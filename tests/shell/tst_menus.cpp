@@ -35,6 +35,7 @@ private slots:
     void cleanup() { f.reset(); }
     void menu_tree_data();
     void menu_tree();
+    void every_menu_key_is_in_the_table();
     void menu_bar_order_and_hidden_popup();
     void toolbar_buttons_data();
     void toolbar_buttons();
@@ -58,7 +59,8 @@ private slots:
     void text_boxes_keep_their_editing_keys();
 
 private:
-    // Starts again with the real list and editors, whose text boxes the user types in.
+    // Starts with the real list and editors, whose text boxes the user types in; init() left
+    // these tests unstarted.
     bool start_with_real_screens();
     // Puts the focus in a text box of the kind named, in an active window.
     QWidget* focus_text_box(const QString& kind);
@@ -68,15 +70,48 @@ private:
 
 namespace {
 
-// Every item of the menus that has a key.
-const char* const kMenuKeys[][2] = {
-    {"mnuImportChecklist", "Ctrl+I"}, {"mnuExportChecklist", "Ctrl+E"}, {"mnuNewBuy", "Ctrl+B"},
-    {"mnuNewSell", "Ctrl+L"},         {"mnuNewOther", "Ctrl+O"},        {"mnuNewFile", "Ctrl+F"},
-    {"mnuNewWeb", "Ctrl+W"},          {"mnuCallNotes", "Ctrl+N"},       {"mnuNewChecklist", "Ctrl+H"},
-    {"mnuSummary", "F3"},             {"mnuDetailed", "F4"},            {"mnuStockOfMonth", "F5"},
-    {"mnuChecklists", "F6"},          {"mnuWeb", "F7"},                 {"mnuChart", "F8"},
-    {"mnuNews", "F9"},                {"mnuReport", "Ctrl+R"},          {"mnuQuotes", "F11"},
-    {"mnuContent", "F1"},             {"mnuTips", "F2"},
+// The menus' items in their order: menu, name, caption and key.
+struct MenuItem {
+    const char* menu;
+    const char* name;
+    const char* caption;
+    const char* key;
+};
+const MenuItem kMenuItems[] = {
+    {"mnuFile", "mnuImportChecklist", "Import Checklist from file", "Ctrl+I"},
+    {"mnuFile", "mnuExportChecklist", "Export Checklist to file", "Ctrl+E"},
+    {"mnuFile", "mnuSeperator", "", ""},
+    {"mnuFile", "mnuPrint", "Print Screen", ""},
+    {"mnuFile", "mnuSeperator2", "", ""},
+    {"mnuFile", "mnuBackup", "Backup Data", ""},
+    {"mnuFile", "mnuRestore", "Restore from Backup", ""},
+    {"mnuFile", "mnuSeperator4", "", ""},
+    {"mnuFile", "mnuExit", "Exit", ""},
+    {"mnuNew", "mnuNewBuy", "Buy Transaction", "Ctrl+B"},
+    {"mnuNew", "mnuNewSell", "Sell Transaction", "Ctrl+L"},
+    {"mnuNew", "mnuNewOther", "Other Transaction", "Ctrl+O"},
+    {"mnuNew", "mnuNewFile", "File Reference", "Ctrl+F"},
+    {"mnuNew", "mnuNewWeb", "Web Page Reference", "Ctrl+W"},
+    {"mnuNew", "mnuCallNotes", "Conference Call Notes", "Ctrl+N"},
+    {"mnuNew", "mnuNewChecklist", "Checklist", "Ctrl+H"},
+    {"mnuView", "mnuSummary", "Summary Data", "F3"},
+    {"mnuView", "mnuDetailed", "Detailed Data", "F4"},
+    {"mnuView", "mnuStockOfMonth", "Stock of Month", "F5"},
+    {"mnuView", "mnuChecklists", "Checklists", "F6"},
+    {"mnuTools", "mnuWeb", "Internet Research", "F7"},
+    {"mnuTools", "mnuChart", "Charts", "F8"},
+    {"mnuTools", "mnuNews", "News", "F9"},
+    {"mnuTools", "mnuCalc", "Calculator", ""},
+    {"mnuTools", "mnuReport", "Create Reports", "Ctrl+R"},
+    {"mnuTools", "mnuQuotes", "Quotes Window", "F11"},
+    {"mnuTools", "mnuCustom", "Customize Preferences", ""},
+    {"mnuHelp", "mnuContent", "Detailed Help", "F1"},
+    {"mnuHelp", "mnuTips", "Context Related Tips", "F2"},
+    {"mnuHelp", "mnuTour", "Quick Tour", ""},
+    {"mnuHelp", "mnuAbout", "About", ""},
+    {"mnuPopUp", "mnuPopChart", "Chart", ""},
+    {"mnuPopUp", "mnuPopNews", "News", ""},
+    {"mnuPopUp", "mnuSEC", "SEC Filings", ""},
 };
 
 // Where the focus stands: a row of a list, the transaction editor's name box (completing) and
@@ -88,6 +123,9 @@ const char* const kTextBoxes[] = {"list row", "line", "lines", "tips line", "tip
 void TestMenus::init() {
     f = std::make_unique<ShellFixture>();
     f->write_prefs();
+    // These start with the real screens themselves.
+    const QByteArray test = QTest::currentTestFunction();
+    if (test == "menu_keys_in_text_boxes" || test == "text_boxes_keep_their_editing_keys") return;
     QVERIFY(f->start());
 }
 
@@ -96,44 +134,7 @@ void TestMenus::menu_tree_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("shortcut");
-    const char* rows[][4] = {
-        {"mnuFile", "mnuImportChecklist", "Import Checklist from file", "Ctrl+I"},
-        {"mnuFile", "mnuExportChecklist", "Export Checklist to file", "Ctrl+E"},
-        {"mnuFile", "mnuSeperator", "", ""},
-        {"mnuFile", "mnuPrint", "Print Screen", ""},
-        {"mnuFile", "mnuSeperator2", "", ""},
-        {"mnuFile", "mnuBackup", "Backup Data", ""},
-        {"mnuFile", "mnuRestore", "Restore from Backup", ""},
-        {"mnuFile", "mnuSeperator4", "", ""},
-        {"mnuFile", "mnuExit", "Exit", ""},
-        {"mnuNew", "mnuNewBuy", "Buy Transaction", "Ctrl+B"},
-        {"mnuNew", "mnuNewSell", "Sell Transaction", "Ctrl+L"},
-        {"mnuNew", "mnuNewOther", "Other Transaction", "Ctrl+O"},
-        {"mnuNew", "mnuNewFile", "File Reference", "Ctrl+F"},
-        {"mnuNew", "mnuNewWeb", "Web Page Reference", "Ctrl+W"},
-        {"mnuNew", "mnuCallNotes", "Conference Call Notes", "Ctrl+N"},
-        {"mnuNew", "mnuNewChecklist", "Checklist", "Ctrl+H"},
-        {"mnuView", "mnuSummary", "Summary Data", "F3"},
-        {"mnuView", "mnuDetailed", "Detailed Data", "F4"},
-        {"mnuView", "mnuStockOfMonth", "Stock of Month", "F5"},
-        {"mnuView", "mnuChecklists", "Checklists", "F6"},
-        {"mnuTools", "mnuWeb", "Internet Research", "F7"},
-        {"mnuTools", "mnuChart", "Charts", "F8"},
-        {"mnuTools", "mnuNews", "News", "F9"},
-        {"mnuTools", "mnuCalc", "Calculator", ""},
-        {"mnuTools", "mnuReport", "Create Reports", "Ctrl+R"},
-        {"mnuTools", "mnuQuotes", "Quotes Window", "F11"},
-        {"mnuTools", "mnuCustom", "Customize Preferences", ""},
-        {"mnuHelp", "mnuContent", "Detailed Help", "F1"},
-        {"mnuHelp", "mnuTips", "Context Related Tips", "F2"},
-        {"mnuHelp", "mnuTour", "Quick Tour", ""},
-        {"mnuHelp", "mnuAbout", "About", ""},
-        {"mnuPopUp", "mnuPopChart", "Chart", ""},
-        {"mnuPopUp", "mnuPopNews", "News", ""},
-        {"mnuPopUp", "mnuSEC", "SEC Filings", ""},
-    };
-    // The row number is the item's place in its menu.
-    for (const auto& r : rows) QTest::newRow(r[1]) << r[0] << r[1] << r[2] << r[3];
+    for (const MenuItem& i : kMenuItems) QTest::newRow(i.name) << i.menu << i.name << i.caption << i.key;
 }
 
 void TestMenus::menu_tree() {
@@ -147,6 +148,18 @@ void TestMenus::menu_tree() {
     QTEST(a->text(), "caption");
     QTEST(a->shortcut().toString(), "shortcut");
     QCOMPARE(a->isSeparator(), name.startsWith("mnuSeperator"));
+}
+
+// menu_keys_in_text_boxes presses the table's keys, so no key of the menus may be missing from it.
+void TestMenus::every_menu_key_is_in_the_table() {
+    QStringList keyed, in_table;
+    for (QAction* a : f->mdi()->actions())
+        if (!a->shortcut().isEmpty()) keyed << a->objectName();
+    for (const MenuItem& i : kMenuItems)
+        if (*i.key) in_table << i.name;
+    keyed.sort();
+    in_table.sort();
+    QCOMPARE(keyed, in_table);
 }
 
 void TestMenus::menu_bar_order_and_hidden_popup() {
@@ -500,8 +513,6 @@ void TestMenus::about_box_and_wait_window_over_the_frame() {
 }
 
 bool TestMenus::start_with_real_screens() {
-    f = std::make_unique<ShellFixture>();
-    f->write_prefs();
     return f->start([](Shell& s) {
         register_journal_windows(s);
         register_checklists_windows(s);
@@ -533,9 +544,9 @@ void TestMenus::menu_keys_in_text_boxes_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("box");
-    for (const auto& k : kMenuKeys)
-        for (const char* box : kTextBoxes)
-            QTest::addRow("%s in %s", k[1], box) << k[0] << k[1] << box;
+    for (const MenuItem& i : kMenuItems)
+        if (*i.key)
+            for (const char* box : kTextBoxes) QTest::addRow("%s in %s", i.key, box) << i.name << i.key << box;
 }
 
 // The menus' keys work wherever the focus is, as the menus show them: the text boxes,
@@ -545,13 +556,8 @@ void TestMenus::menu_keys_in_text_boxes() {
     QFETCH(QString, key);
     QFETCH(QString, box);
     QVERIFY(start_with_real_screens());
-    // The table holds every key of the menus.
-    QStringList keyed;
-    for (QAction* a : f->mdi()->actions())
-        if (!a->shortcut().isEmpty()) keyed << a->objectName();
-    QCOMPARE(keyed.size(), int(std::size(kMenuKeys)));
     QAction* a = f->mdi()->menu_item(item);
-    QCOMPARE(a->shortcut(), QKeySequence(key));
+    QVERIFY2(a, qPrintable(item));
 
     QWidget* focus = focus_text_box(box);
     QVERIFY(focus);

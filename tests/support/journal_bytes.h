@@ -40,6 +40,16 @@ inline QByteArray journal_cutting(const QList<std::pair<QByteArray, qint64>>& fi
     return framed("QBJ1", body);
 }
 
+// A segment of a save journal: len bytes put back at offset in the head's file number file.
+// bytes may hold other than len bytes, for a segment no save writes.
+inline QByteArray segment(quint8 file, qint64 offset, quint32 len, const QByteArray& bytes) {
+    QByteArray body;
+    put_le(body, file);
+    put_le(body, offset);
+    put_le(body, len);
+    return framed("SEG1", body + bytes);
+}
+
 // A whole switch record of a file switch: each name replaced by its staged copy, or removed.
 inline QByteArray switch_record(const QList<QByteArray>& replaced, const QList<QByteArray>& removed = {}) {
     QByteArray body;
