@@ -789,7 +789,8 @@ void TestSaveWebPage::a_page_by_itself_hands_the_desktop_nothing() {
                          "\"></head><body><iframe src=\"" + to[1] + "\"></iframe><form id=\"f\" action=\"" + to[2] +
                          "\"></form><script>setTimeout(function () { location.href = '" + to[3] +
                          "'; }, 100); setTimeout(function () { window.open('" + to[4] +
-                         "'); document.getElementById('f').submit(); }, 200);</script><p>By itself</p></body></html>";
+                         "'); document.getElementById('f').submit();"
+                         " document.documentElement.setAttribute('data-tried', ''); }, 200);</script><p>By itself</p></body></html>";
     LoopbackHttp server;
     server.route("/itself.htm", page.toUtf8());
     ReferencesFixture f;
@@ -808,6 +809,9 @@ void TestSaveWebPage::a_page_by_itself_hands_the_desktop_nothing() {
     QCOMPARE(desktop.opened.join(u' '), QString());
     QCOMPARE(f.fx.messages.box_texts(), QStringList());
     QCOMPARE(evaluate(view, "document.title").toString(), QString("By itself"));
+    // Live, the script has tried its ways out; kept, it never ran, which leaves the refresh
+    // and the frame to try theirs.
+    QCOMPARE(evaluate(view, "document.documentElement.hasAttribute('data-tried')").toBool(), !kept);
 }
 
 void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click_data() {
