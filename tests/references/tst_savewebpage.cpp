@@ -900,7 +900,8 @@ void TestSaveWebPage::a_kept_page_shows_no_picture_from_outside_its_folder() {
                                          "<img id=\"linked\" src=\"linked.png\"></body></html>");
     QVERIFY(e);
     QTRY_COMPARE(evaluate(e->WebBrowser1, "document.getElementById('own').naturalWidth").toInt(), 3);
-    QTest::qWait(300);
+    // A picture that could not be read is complete as well: broken.
+    QTRY_VERIFY(evaluate(e->WebBrowser1, "document.getElementById('linked').complete").toBool());
     QCOMPARE(evaluate(e->WebBrowser1, "document.getElementById('linked').naturalWidth").toInt(), 0);
 }
 
