@@ -31,8 +31,10 @@ namespace {
 const QString kOffer = QStringLiteral("Stock of Month Web Site unavailable (check that your internet connection is "
                                       "working)\r\nWould you like to view the last viewed Stock of Month?");
 
+// Pages from the web come from server, through the program's own transport.
 struct ViewFixture {
     ViewFixture() {
+        fx.http.pass_to = &http;
         fx.start();
         shell = std::make_unique<Shell>(*fx.core);
         register_journal_windows(*shell);
@@ -74,6 +76,8 @@ struct ViewFixture {
         return w && w->isVisible();
     }
 
+    LoopbackHttp server;
+    QtHttpTransport http;
     CoreFixture fx;
     std::unique_ptr<Shell> shell;
     MDIMain* mdi = nullptr;
@@ -94,12 +98,9 @@ private slots:
     void a_page_of_the_report_size_is_kept() {
         QFETCH(bool, from_the_web);
         ViewFixture f;
-        LoopbackHttp server;
-        QtHttpTransport http;
-        server.route("/idea.htm", ViewFixture::page_text(60));
-        f.fx.http.pass_to = &http;
-        QVERIFY(f.open(from_the_web ? QUrl(server.url("/idea.htm")) : f.page(60)));
-        QCOMPARE(server.count("/idea.htm"), from_the_web ? 1 : 0);
+        f.server.route("/idea.htm", ViewFixture::page_text(60));
+        QVERIFY(f.open(from_the_web ? QUrl(f.server.url("/idea.htm")) : f.page(60)));
+        QCOMPARE(f.server.count("/idea.htm"), from_the_web ? 1 : 0);
         QCOMPARE(f.fx.core->current_screen, int(screen_stock_of_month));
         QVERIFY(f.view->isVisible());
         QCOMPARE(f.view->Label1->text(), QStringLiteral("Stock Idea Window: (Please ensure you are connected to the Internet)"));
@@ -175,11 +176,8 @@ private slots:
     // and shown from disk none of its handlers runs.
     void the_kept_copy_runs_no_script() {
         ViewFixture f;
-        LoopbackHttp server;
-        QtHttpTransport http;
-        f.fx.http.pass_to = &http;
         auto act = [&](const QString& name) {
-            return "new Image().src = '" + server.url("/ran?") + name +
+            return "new Image().src = '" + f.server.url("/ran?") + name +
                    "-' + location.protocol; document.documentElement.setAttribute('data-ran', location.protocol)";
         };
         auto read = [](const QString& address) {
@@ -190,10 +188,10 @@ private slots:
         for (int i = 0; i < 60; ++i) page += QStringLiteral("<p>idea %1</p>").arg(i);
         page += "<img src=\"missing.gif\" onerror=\"" + act("onerror") + "\"><script>" + read("../entries.dat") +
                 read(QUrl::fromLocalFile(f.fx.path("entries.dat")).toString()) + "</script></body></html>";
-        server.route("/idea.htm", page.toUtf8());
-        QVERIFY(f.open(QUrl(server.url("/idea.htm"))));
+        f.server.route("/idea.htm", page.toUtf8());
+        QVERIFY(f.open(QUrl(f.server.url("/idea.htm"))));
         for (const char* name : {"/ran?script-http:", "/ran?onload-http:", "/ran?onerror-http:"})
-            QTRY_VERIFY2(server.requests.contains(name), name);
+            QTRY_VERIFY2(f.server.requests.contains(name), name);
         QCOMPARE(evaluate(f.view->brwWebBrowser, "document.documentElement.getAttribute('data-ran')").toString(), "http:");
         QTest::qWait(300);
         QVERIFY(!evaluate(f.view->brwWebBrowser, "document.documentElement.hasAttribute('data-read')").toBool());
@@ -210,7 +208,7 @@ private slots:
                                            "['data-ran', 'data-read'].filter(n => document.documentElement.hasAttribute(n))")
                                       .toStringList();
         QCOMPARE(marks, QStringList());
-        QCOMPARE(server.requests.filter("file:"), QStringList());
+        QCOMPARE(f.server.requests.filter("file:"), QStringList());
     }
 
     void the_kept_copy_shows_what_was_seen_and_stays_data() {
@@ -223,17 +221,14 @@ private slots:
     void the_kept_copy_shows_what_was_seen_and_stays() {
         QFETCH(bool, from_the_live_page);
         ViewFixture f;
-        LoopbackHttp server;
-        QtHttpTransport http;
-        f.fx.http.pass_to = &http;
         const QString gone = QStringLiteral("http://127.0.0.1:%1/gone.htm").arg(LoopbackHttp::closed_port());
         const QString meta = "<meta http-equiv=\"refresh\" content=\"1;url=" + gone + "\">";
         if (from_the_live_page) {
             QString page = "<html><head><noscript>" + meta + "</noscript><script>var n = 1;</script></head><body>";
             for (int i = 0; i < 60; ++i) page += QStringLiteral("<p>idea %1</p>").arg(i);
             page += "<noscript><p>NOSCRIPT-VISIBLE</p></noscript></body></html>";
-            server.route("/idea.htm", page.toUtf8());
-            QVERIFY(f.open(QUrl(server.url("/idea.htm"))));
+            f.server.route("/idea.htm", page.toUtf8());
+            QVERIFY(f.open(QUrl(f.server.url("/idea.htm"))));
             const QByteArray kept = read_file(f.copy()).toLower();
             QVERIFY(kept.contains("<p>idea 59</p>"));
             QVERIFY(!kept.contains("noscript"));
@@ -256,7 +251,6 @@ private slots:
         QCOMPARE(f.fx.messages.box_texts(), QStringList());
     }
 
-    // The page comes from the stock-idea host, which can be set like the other services'.
     void a_click_in_the_page_hands_the_desktop_nothing_data() {
         QTest::addColumn<bool>("copy");
         QTest::newRow("the idea page") << false;
@@ -269,9 +263,6 @@ private slots:
         QFETCH(bool, copy);
         DesktopOpenerSpy desktop;
         ViewFixture f;
-        LoopbackHttp server;
-        QtHttpTransport http;
-        f.fx.http.pass_to = &http;
         if (copy) {
             f.keep_a_copy(outside_links_page(false));
             f.fx.messages.answers.enqueue(kAnswerYes);
@@ -279,8 +270,8 @@ private slots:
             QTRY_COMPARE(f.view->brwWebBrowser->url(), QUrl::fromLocalFile(f.copy()));
             QTRY_COMPARE(evaluate(f.view->brwWebBrowser, "document.title").toString(), QString("Links"));
         } else {
-            server.route("/idea.htm", outside_links_page(true));
-            QVERIFY(f.open(QUrl(server.url("/idea.htm"))));
+            f.server.route("/idea.htm", outside_links_page(true));
+            QVERIFY(f.open(QUrl(f.server.url("/idea.htm"))));
         }
         f.fx.messages.boxes.clear();
         const QUrl page = f.view->brwWebBrowser->url();
@@ -290,24 +281,22 @@ private slots:
         QCOMPARE(f.view->brwWebBrowser->url(), page);
     }
 
+    // The page comes from the stock-idea host, which can be set like the other services'.
     void the_page_comes_from_the_set_host() {
-        LoopbackHttp server;
+        ViewFixture f;
         QString page = QStringLiteral("<html><head></head><body>");
         for (int i = 0; i < 60; ++i) page += QStringLiteral("<p>served idea %1</p>").arg(i);
-        server.route(QStringLiteral("/stockidea/index.htm"), (page + QStringLiteral("</body></html>")).toUtf8());
-        const QByteArray host = "127.0.0.1:" + QByteArray::number(server.port());
+        f.server.route(QStringLiteral("/stockidea/index.htm"), (page + QStringLiteral("</body></html>")).toUtf8());
+        const QByteArray host = "127.0.0.1:" + QByteArray::number(f.server.port());
         qputenv("QUORBELIX_STOCKIDEA_HOST", host);
-        ViewFixture f;
         service_hosts::read_from_environment(*f.fx.core);
         qunsetenv("QUORBELIX_STOCKIDEA_HOST");
         // Created after the start, as in the program.
         f.shell->unload(QStringLiteral("viewweb"));
         f.view = f.shell->window_as<viewweb>(QStringLiteral("viewweb"));
         QCOMPARE(f.view->page_address, QUrl("http://" + host + "/stockidea/index.htm"));
-        QtHttpTransport http;
-        f.fx.http.pass_to = &http;
         QVERIFY(f.open(f.view->page_address));
-        QCOMPARE(server.requests.value(0), QStringLiteral("/stockidea/index.htm"));
+        QCOMPARE(f.server.requests.value(0), QStringLiteral("/stockidea/index.htm"));
         QVERIFY(read_file(f.copy()).contains("<p>served idea 59</p>"));
         service_hosts::read_from_environment(*f.fx.core);
         QCOMPARE(service_hosts::current().stock_idea, QString(service_hosts::kStockIdea));

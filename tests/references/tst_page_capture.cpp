@@ -665,34 +665,36 @@ void TestPageCapture::hanging_and_oversized_pictures_through_the_transport() {
 
 void TestPageCapture::kept_pages_are_found_where_their_folder_is_now_data() {
     QTest::addColumn<QString>("stored");
-    // Below the program folder; "" for the stored address; "(unread: <path>)" for a path
-    // opened unread, {secret} naming the file beside the program folder.
+    // The path opened, {secret} naming the file beside the program folder; "" for the stored address.
     QTest::addColumn<QString>("opened");
-    QTest::newRow("where it was kept") << "{here}/Acme/p.htm" << "";
-    QTest::newRow("kept elsewhere, one of its name here too") << "{elsewhere}/Acme/p.htm" << "Acme/p.htm";
-    QTest::newRow("file address kept elsewhere, one of its name here too") << "file://{elsewhere}/Acme/p.htm" << "Acme/p.htm";
-    QTest::newRow("folder moved") << "/old/place/Acme/p.htm" << "Acme/p.htm";
-    QTest::newRow("folder moved, WebData") << "/old/place/WebData/w.htm" << "WebData/w.htm";
-    QTest::newRow("file address, folder moved") << "file:///old/place/Acme/p.htm" << "Acme/p.htm";
-    QTest::newRow("Windows path") << "C:\\Program Files\\Quorbelix\\Acme\\Q3 results.htm" << "Acme/Q3 results.htm";
-    QTest::newRow("Windows path, WebData") << "d:/Quorbelix/WebData/w.htm" << "WebData/w.htm";
-    QTest::newRow("Windows network path") << "\\\\server\\share\\Acme\\p.htm" << "Acme/p.htm";
-    QTest::newRow("in the program folder's own folder") << "Acme/p.htm" << "Acme/p.htm";
-    QTest::newRow("not here either") << "/old/place/Acme/gone.htm" << "";
-    QTest::newRow("not here either, relative") << "../../../../../../nowhere/gone.htm" << "";
-    QTest::newRow("another folder's page") << "C:\\Q\\Bolt\\p.htm" << "";
-    QTest::newRow("a folder that is no security's") << "C:\\Q\\..\\p.htm" << "";
-    QTest::newRow("web address") << "http://x.test/Acme/p.htm" << "";
-    QTest::newRow("a name alone: beside the record files") << "p.htm" << "(unread: {here}/p.htm)";
-    QTest::newRow("a file beside the program folder") << "{secret}" << "(unread: {secret})";
-    QTest::newRow("its file address") << "file://{secret}" << "(unread: {secret})";
-    QTest::newRow("a relative path out of the program folder") << "../secret.txt" << "(unread: {secret})";
-    QTest::newRow("far out") << "../../../../../../../../../../etc/passwd" << "(unread: /etc/passwd)";
-    QTest::newRow("the program folder") << "." << "(unread: {here})";
-    QTest::newRow("a link in a page folder to the file beside") << "{here}/Acme/link.htm" << "(unread: {here}/Acme/link.htm)";
-    QTest::newRow("a moved page of that link's name") << "/old/place/Acme/link.htm" << "(unread: {here}/Acme/link.htm)";
-    QTest::newRow("a Windows page of that link's name") << "C:\\Q\\Acme\\link.htm" << "(unread: {here}/Acme/link.htm)";
-    QTest::newRow("a page folder's folder") << "{here}/Acme/sub" << "(unread: {here}/Acme/sub)";
+    QTest::addColumn<bool>("read");
+    QTest::newRow("where it was kept") << "{here}/Acme/p.htm" << "" << true;
+    QTest::newRow("kept elsewhere, one of its name here too") << "{elsewhere}/Acme/p.htm" << "{here}/Acme/p.htm" << true;
+    QTest::newRow("file address kept elsewhere, one of its name here too")
+        << "file://{elsewhere}/Acme/p.htm" << "{here}/Acme/p.htm" << true;
+    QTest::newRow("folder moved") << "/old/place/Acme/p.htm" << "{here}/Acme/p.htm" << true;
+    QTest::newRow("folder moved, WebData") << "/old/place/WebData/w.htm" << "{here}/WebData/w.htm" << true;
+    QTest::newRow("file address, folder moved") << "file:///old/place/Acme/p.htm" << "{here}/Acme/p.htm" << true;
+    QTest::newRow("Windows path") << "C:\\Program Files\\Quorbelix\\Acme\\Q3 results.htm" << "{here}/Acme/Q3 results.htm" << true;
+    QTest::newRow("Windows path, WebData") << "d:/Quorbelix/WebData/w.htm" << "{here}/WebData/w.htm" << true;
+    QTest::newRow("Windows network path") << "\\\\server\\share\\Acme\\p.htm" << "{here}/Acme/p.htm" << true;
+    QTest::newRow("in the program folder's own folder") << "Acme/p.htm" << "{here}/Acme/p.htm" << true;
+    QTest::newRow("not here either") << "/old/place/Acme/gone.htm" << "" << true;
+    QTest::newRow("not here either, relative") << "../../../../../../nowhere/gone.htm" << "" << true;
+    QTest::newRow("another folder's page") << "C:\\Q\\Bolt\\p.htm" << "" << true;
+    QTest::newRow("a folder that is no security's") << "C:\\Q\\..\\p.htm" << "" << true;
+    QTest::newRow("web address") << "http://x.test/Acme/p.htm" << "" << true;
+    QTest::newRow("a name alone: beside the record files") << "p.htm" << "{here}/p.htm" << false;
+    QTest::newRow("a file beside the program folder") << "{secret}" << "{secret}" << false;
+    QTest::newRow("its file address") << "file://{secret}" << "{secret}" << false;
+    QTest::newRow("a relative path out of the program folder") << "../secret.txt" << "{secret}" << false;
+    QTest::newRow("far out") << "../../../../../../../../../../etc/passwd" << "/etc/passwd" << false;
+    QTest::newRow("the program folder") << "." << "{here}" << false;
+    // The link itself, not the file it leads to.
+    QTest::newRow("a link in a page folder to the file beside") << "{here}/Acme/link.htm" << "{here}/Acme/link.htm" << false;
+    QTest::newRow("a moved page of that link's name") << "/old/place/Acme/link.htm" << "{here}/Acme/link.htm" << false;
+    QTest::newRow("a Windows page of that link's name") << "C:\\Q\\Acme\\link.htm" << "{here}/Acme/link.htm" << false;
+    QTest::newRow("a page folder's folder") << "{here}/Acme/sub" << "{here}/Acme/sub" << false;
 }
 
 // A kept page's record keeps the path it was written to. The page of that folder and name
@@ -702,6 +704,7 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now_data() {
 void TestPageCapture::kept_pages_are_found_where_their_folder_is_now() {
     QFETCH(QString, stored);
     QFETCH(QString, opened);
+    QFETCH(bool, read);
     CoreFixture fx;
     const QString here = fx.path("Quorbelix"), elsewhere = fx.path("elsewhere"), secret = fx.path("secret.txt");
     for (const char* page : {"Acme/p.htm", "Acme/Q3 results.htm", "WebData/w.htm", "p.htm"}) {
@@ -713,16 +716,19 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now() {
     write_file(elsewhere + "/Acme/p.htm", "<body>kept elsewhere</body>");
     write_file(secret, "SECRET-MARK");
     QVERIFY(QFile::link(secret, here + "/Acme/link.htm"));
+    // As the file system reads it, without following links: cleanPath keeps a climb past the
+    // root ("/../etc/passwd"), which stays at the root.
+    auto plain_path = [](const QString& path) {
+        QString clean = QDir::cleanPath(path);
+        while (clean.startsWith("/../")) clean.remove(0, 3);
+        return clean;
+    };
     auto place = [&](QString text) { return text.replace("{here}", here).replace("{elsewhere}", elsewhere).replace("{secret}", secret); };
     stored = place(stored);
     const PageToOpen page = kept_page_to_open(stored, here);
-    if (opened.startsWith("(unread: ")) {
-        QVERIFY2(!page.read, qPrintable(page.address));
-        QVERIFY2(QFileInfo(page.address) == QFileInfo(place(opened.mid(9).chopped(1))), qPrintable(page.address));
-    } else {
-        QVERIFY(page.read);
-        QCOMPARE(page.address, opened.isEmpty() ? stored : here + "/" + opened);
-    }
+    QVERIFY2(page.read == read, qPrintable(page.address));
+    if (read) QCOMPARE(page.address, opened.isEmpty() ? stored : place(opened));
+    else QCOMPARE(plain_path(page.address), plain_path(place(opened)));
 }
 
 void TestPageCapture::reference_names_that_leave_the_folder_are_refused_data() {

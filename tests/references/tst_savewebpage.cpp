@@ -136,25 +136,45 @@ QString shown_in(QWebEngineView* view) {
 }
 bool holds_a_file(const QString& shown) { return shown.contains("SECRET-MARK") || shown.contains("root:"); }
 
-// Stores an entry for a page of this markup kept in Acme, starts again and opens the entry
-// from the list, as F4 does; waits for its page.
+// Stores a new Web Page entry of Acme at this address, as another program folder's
+// records may hold it.
+bool store_web_entry(Core& c, const QString& address) {
+    SummaryEntry* entry = start_new_entry(c);
+    if (!entry) return false;
+    entry->transaction = "Web Page";
+    entry->security = "Acme";
+    entry->web.present = kTrue;
+    entry->web.address = address;
+    entry->web.reference_name = "page";
+    return c.save_entry();
+}
+
+// Starts again and opens the last entry from the list, as F4 does; waits for its page.
+// loaded: whether the page loaded. forget: a server whose requests until then are dropped.
+SaveWebPage* open_after_restart(ReferencesFixture& f, bool* loaded = nullptr, LoopbackHttp* forget = nullptr) {
+    f.restart();
+    if (forget) forget->requests.clear();
+    SaveWebPage* back = f.window<SaveWebPage>("SaveWebPage");
+    QSignalSpy spy(back->WebBrowser1, &QWebEngineView::loadFinished);
+    f.open_entry(f.last_live_entry());
+    if (!spy.wait(30000)) return nullptr;
+    if (loaded) *loaded = spy.last().value(0).toBool();
+    return back;
+}
+
+// Stores an entry at this address, starts again and opens it; waits for its page.
+SaveWebPage* reopen_entry(ReferencesFixture& f, const QString& address, bool* loaded = nullptr) {
+    if (!store_web_entry(f.core(), address)) return nullptr;
+    return open_after_restart(f, loaded);
+}
+
+// Reopens an entry for a page of this markup kept in Acme.
 SaveWebPage* reopen_kept_page(ReferencesFixture& f, const QByteArray& markup) {
     const QString path = f.fx.path("Acme/page.htm");
     QDir().mkpath(f.fx.path("Acme"));
     write_file(path, markup);
-    SummaryEntry* entry = start_new_entry(f.core());
-    if (!entry) return nullptr;
-    entry->transaction = "Web Page";
-    entry->security = "Acme";
-    entry->web.present = kTrue;
-    entry->web.address = path;
-    entry->web.reference_name = "page";
-    if (!f.core().save_entry()) return nullptr;
-    f.restart();
-    SaveWebPage* back = f.window<SaveWebPage>("SaveWebPage");
-    QSignalSpy loaded(back->WebBrowser1, &QWebEngineView::loadFinished);
-    f.open_entry(f.last_live_entry());
-    if (!loaded.wait(30000) || back->WebBrowser1->url() != QUrl::fromLocalFile(path)) return nullptr;
+    SaveWebPage* back = reopen_entry(f, path);
+    if (!back || back->WebBrowser1->url() != QUrl::fromLocalFile(path)) return nullptr;
     return back;
 }
 
@@ -359,11 +379,8 @@ void TestSaveWebPage::saved_page_reads_as_the_live_page() {
     const QByteArray file = read_file(f.fx.path("Acme/kurse.htm"));
     QVERIFY(file.contains("<meta charset=\"UTF-8\">"));
 
-    f.restart();
-    SaveWebPage* back = f.window<SaveWebPage>("SaveWebPage");
-    QSignalSpy loaded(back->WebBrowser1, &QWebEngineView::loadFinished);
-    f.open_entry(f.last_live_entry());
-    QVERIFY(loaded.wait(30000));
+    SaveWebPage* back = open_after_restart(f);
+    QVERIFY(back);
     QCOMPARE(back->WebBrowser1->url(), QUrl::fromLocalFile(f.fx.path("Acme/kurse.htm")));
     QCOMPARE(evaluate(back->WebBrowser1, shown).toStringList(), live);
 
@@ -408,11 +425,8 @@ void TestSaveWebPage::saved_pictures_show_after_a_restart() {
              QStringList{"Error: Unable to save image" + folder + "gone.png in the web page. Error: The picture could not be downloaded from " +
                          server.url("/i/gone.png")});
 
-    f.restart();
-    SaveWebPage* back = f.window<SaveWebPage>("SaveWebPage");
-    QSignalSpy loaded(back->WebBrowser1, &QWebEngineView::loadFinished);
-    f.open_entry(f.last_live_entry());
-    QVERIFY(loaded.wait(30000));
+    SaveWebPage* back = open_after_restart(f);
+    QVERIFY(back);
     auto file = [&](const char* name) { return QString::fromLatin1(name); };
     const QStringList expected = {file("a.png") + " 3", file("b.webp") + " 1", file("c.svg") + " 5", file("d.gif") + " 1",
                                   server.url("/i/gone.png") + " 0", inline_gif + " 1", "null 0"};
@@ -464,14 +478,7 @@ void TestSaveWebPage::kept_page_opens_where_its_folder_is_now() {
                                                        "\"><img src=\"" + picture("d.gif") + "\"></body>\r\n").toUtf8());
         write_file(f.fx.path("before/Acme/a.png"), png_picture());
         write_file(f.fx.path("before/Acme/d.gif"), kGif);
-        SummaryEntry* entry = start_new_entry(*c);
-        QVERIFY(entry);
-        entry->transaction = "Web Page";
-        entry->security = "Acme";
-        entry->web.present = kTrue;
-        entry->web.address = stored;
-        entry->web.reference_name = "page";
-        QVERIFY(c->save_entry());
+        QVERIFY(store_web_entry(*c, stored));
     }
     const QByteArray records = read_file(f.fx.path("before/entries.dat"));
 
@@ -551,12 +558,8 @@ void TestSaveWebPage::kept_page_runs_no_script_and_reads_no_local_file() {
     f.save();
     QCOMPARE(f.core().current_screen, int(screen_edit_web_page));
 
-    f.restart();
-    server.requests.clear();
-    SaveWebPage* back = f.window<SaveWebPage>("SaveWebPage");
-    QSignalSpy loaded(back->WebBrowser1, &QWebEngineView::loadFinished);
-    f.open_entry(f.last_live_entry());
-    QVERIFY(loaded.wait(30000));
+    SaveWebPage* back = open_after_restart(f, nullptr, &server);
+    QVERIFY(back);
     const QString kept = f.fx.path(captured ? "Acme/hostile.htm" : "Acme/copied.htm");
     QCOMPARE(back->WebBrowser1->url(), QUrl::fromLocalFile(kept));
     // Its own picture shows; then its scripts have had their time. (A page from disk
@@ -667,22 +670,11 @@ void TestSaveWebPage::kept_page_shows_what_was_seen_and_stays() {
         page_path = f.fx.path("Acme/page.htm");
         QDir().mkpath(f.fx.path("Acme"));
         write_file(page_path, ("<head><title>Kept</title>" + meta + "</head><body><p>kept text</p></body>\r\n").toUtf8());
-        SummaryEntry* entry = start_new_entry(f.core());
-        QVERIFY(entry);
-        entry->transaction = "Web Page";
-        entry->security = "Acme";
-        entry->web.present = kTrue;
-        entry->web.address = page_path;
-        entry->web.reference_name = "page";
-        QVERIFY(f.core().save_entry());
+        QVERIFY(store_web_entry(f.core(), page_path));
     }
 
-    f.restart();
-    server.requests.clear();
-    SaveWebPage* back = f.window<SaveWebPage>("SaveWebPage");
-    QSignalSpy loaded(back->WebBrowser1, &QWebEngineView::loadFinished);
-    f.open_entry(f.last_live_entry());
-    QVERIFY(loaded.wait(30000));
+    SaveWebPage* back = open_after_restart(f, nullptr, &server);
+    QVERIFY(back);
     QCOMPARE(back->WebBrowser1->url(), QUrl::fromLocalFile(page_path));
     // Past the refresh's second.
     QTest::qWait(2500);
@@ -797,7 +789,8 @@ void TestSaveWebPage::a_page_by_itself_hands_the_desktop_nothing() {
                          "\"></head><body><iframe src=\"" + to[1] + "\"></iframe><form id=\"f\" action=\"" + to[2] +
                          "\"></form><script>setTimeout(function () { location.href = '" + to[3] +
                          "'; }, 100); setTimeout(function () { window.open('" + to[4] +
-                         "'); document.getElementById('f').submit(); }, 200);</script><p>By itself</p></body></html>";
+                         "'); document.getElementById('f').submit();"
+                         " document.documentElement.setAttribute('data-tried', ''); }, 200);</script><p>By itself</p></body></html>";
     LoopbackHttp server;
     server.route("/itself.htm", page.toUtf8());
     ReferencesFixture f;
@@ -816,6 +809,9 @@ void TestSaveWebPage::a_page_by_itself_hands_the_desktop_nothing() {
     QCOMPARE(desktop.opened.join(u' '), QString());
     QCOMPARE(f.fx.messages.box_texts(), QStringList());
     QCOMPARE(evaluate(view, "document.title").toString(), QString("By itself"));
+    // Live, the script has tried its ways out; kept, it never ran, which leaves the refresh
+    // and the frame to try theirs.
+    QCOMPARE(evaluate(view, "document.documentElement.hasAttribute('data-tried')").toBool(), !kept);
 }
 
 void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click_data() {
@@ -881,22 +877,12 @@ void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page() {
     QVERIFY(QFile::link(secret, f.fx.path("Acme/link.htm")));
     write_file(f.fx.path("notes.txt"), "SECRET-MARK beside the records");
     stored.replace("{secret}", secret).replace("{here}", f.fx.dir.path());
-    SummaryEntry* entry = start_new_entry(f.core());
-    QVERIFY(entry);
-    entry->transaction = "Web Page";
-    entry->security = "Acme";
-    entry->web.present = kTrue;
-    entry->web.address = stored;
-    entry->web.reference_name = "page";
-    QVERIFY(f.core().save_entry());
-    f.restart();
-    SaveWebPage* back = f.window<SaveWebPage>("SaveWebPage");
-    QSignalSpy loaded(back->WebBrowser1, &QWebEngineView::loadFinished);
-    f.open_entry(f.last_live_entry());
-    QVERIFY(loaded.wait(30000));
+    bool loaded = true;
+    SaveWebPage* back = reopen_entry(f, stored, &loaded);
+    QVERIFY(back);
     const QString shown = shown_in(back->WebBrowser1);
     QVERIFY2(!holds_a_file(shown), qPrintable(shown.left(60)));
-    QVERIFY(!loaded.last().value(0).toBool());
+    QVERIFY(!loaded);
     QCOMPARE(back->Web_address->text(), stored);
     QCOMPARE(f.fx.messages.box_texts(), QStringList());
 }
@@ -914,7 +900,8 @@ void TestSaveWebPage::a_kept_page_shows_no_picture_from_outside_its_folder() {
                                          "<img id=\"linked\" src=\"linked.png\"></body></html>");
     QVERIFY(e);
     QTRY_COMPARE(evaluate(e->WebBrowser1, "document.getElementById('own').naturalWidth").toInt(), 3);
-    QTest::qWait(300);
+    // A picture that could not be read is complete as well: broken.
+    QTRY_VERIFY(evaluate(e->WebBrowser1, "document.getElementById('linked').complete").toBool());
     QCOMPARE(evaluate(e->WebBrowser1, "document.getElementById('linked').naturalWidth").toInt(), 0);
 }
 
