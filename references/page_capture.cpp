@@ -140,6 +140,8 @@ PageToOpen kept_page_to_open(const QString& stored_address, const QString& progr
         const QUrl url = QUrl::fromUserInput(stored, program_folder, QUrl::AssumeLocalFile);
         if (!url.isLocalFile()) return {stored};
         path = QDir::cleanPath(url.toLocalFile());
+        // cleanPath keeps a climb past the root, which the file system reads as the root.
+        while (path.startsWith(QLatin1StringView("/../"))) path.remove(0, 3);
     }
     const QStringList parts = path.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
     if (parts.size() >= 2) {

@@ -716,19 +716,12 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now() {
     write_file(elsewhere + "/Acme/p.htm", "<body>kept elsewhere</body>");
     write_file(secret, "SECRET-MARK");
     QVERIFY(QFile::link(secret, here + "/Acme/link.htm"));
-    // As the file system reads it, without following links: cleanPath keeps a climb past the
-    // root ("/../etc/passwd"), which stays at the root.
-    auto plain_path = [](const QString& path) {
-        QString clean = QDir::cleanPath(path);
-        while (clean.startsWith("/../")) clean.remove(0, 3);
-        return clean;
-    };
     auto place = [&](QString text) { return text.replace("{here}", here).replace("{elsewhere}", elsewhere).replace("{secret}", secret); };
     stored = place(stored);
     const PageToOpen page = kept_page_to_open(stored, here);
     QVERIFY2(page.read == read, qPrintable(page.address));
     if (read) QCOMPARE(page.address, opened.isEmpty() ? stored : place(opened));
-    else QCOMPARE(plain_path(page.address), plain_path(place(opened)));
+    else QCOMPARE(page.address, place(opened));
 }
 
 void TestPageCapture::reference_names_that_leave_the_folder_are_refused_data() {
