@@ -42,22 +42,22 @@ bool really_in(const QString& path, const QString& folder) {
 
 // The page's own requests for local files. A page from the web gets none (the engine
 // refuses them too); a page from disk gets its main document, which the navigation check
-// let through, unless it is shown unread, and the pictures that are in its folder or below
-// it, or of their names beside it.
+// let through, and the pictures that are in its folder or below it, or of their names
+// beside it. A page showing an address unread gets no document at all.
 class LocalFileGuard : public QWebEngineUrlRequestInterceptor {
 public:
     LocalFileGuard(bool from_disk, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), from_disk_(from_disk) {}
 
-    // False while the page shows a file unread.
-    bool read_documents = true;
+    // True while the page shows an address unread.
+    bool unread = false;
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        if (!info.requestUrl().isLocalFile()) return;
         const auto type = info.resourceType();
         if (from_disk_ && type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
-            if (!read_documents) info.block(true);
+            if (unread) info.block(true);
             return;
         }
+        if (!info.requestUrl().isLocalFile()) return;
         const bool picture =
             type == QWebEngineUrlRequestInfo::ResourceTypeImage || type == QWebEngineUrlRequestInfo::ResourceTypeFavicon;
         if (!from_disk_ || !picture || !info.firstPartyUrl().isLocalFile()) {
@@ -110,6 +110,8 @@ void PanePage::not_shown(const QUrl& url) {
 }
 
 bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
+    // A page showing an address unread goes nowhere: the file it was given is refused by the guard.
+    if (guard_->unread) return is_main_frame && type == NavigationTypeTyped && url.isLocalFile();
     const QString scheme = url.scheme();
     if (!shown_in_pane(scheme)) {
         // Asked about any other scheme, the engine is about to hand the address to the
@@ -133,6 +135,11 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
 PanePage* PanePage::of_kind(QWebEngineView* view, bool from_disk) {
     auto* current = dynamic_cast<PanePage*>(view->page());
     if (current && current->from_disk() == from_disk) return current;
+    return replace(view, from_disk);
+}
+
+PanePage* PanePage::replace(QWebEngineView* view, bool from_disk) {
+    auto* current = view->page();
     auto* page = new PanePage(from_disk, view);
     view->setPage(page);
     // It may be the page whose signal or script answer is running now.
@@ -142,7 +149,7 @@ PanePage* PanePage::of_kind(QWebEngineView* view, bool from_disk) {
 
 void PanePage::load(QWebEngineView* view, const QUrl& url, bool read) {
     const auto go = [this, url, read] {
-        guard_->read_documents = read;
+        guard_->unread = !read;
         setUrl(url);
     };
     // The first page asked for in a window makes the pane draw through Qt Quick, and Qt
@@ -162,6 +169,13 @@ void PanePage::load(QWebEngineView* view, const QUrl& url, bool read) {
 
 void PanePage::show(QWebEngineView* view, const QUrl& url) { of_kind(view, is_from_disk(url))->load(view, url, true); }
 
-void PanePage::show_unread(QWebEngineView* view, const QUrl& url) { of_kind(view, true)->load(view, url, false); }
+void PanePage::show_unread(QWebEngineView* view, const QUrl& url) {
+    // A page of its own, given no address but a file's, whose reading the guard refuses: a
+    // javascript: address would run in whatever page it found, and one of another scheme
+    // shows or runs what it holds. For any other an empty page stands, which the page
+    // refuses as well, so that the load ends as failed, as a missing file's does.
+    replace(view, true)->load(view, url.isLocalFile() ? url : QUrl(QStringLiteral("data:,")), false);
+}
+
 
 } // namespace qb

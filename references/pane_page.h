@@ -27,8 +27,9 @@ public:
     // Shows url in the view, on a page of its kind; the first page of a window is asked for
     // once the event being handled is done.
     static void show(QWebEngineView* view, const QUrl& url);
-    // Shows a local file that may not be read as the engine shows an address it was kept
-    // from: nothing of the file is read, and nothing of the page shown before stays. It
+    // Shows an address that may not be loaded as a page that is not there: a local file as
+    // the engine shows one it was kept from, nothing of it read; any other address as an
+    // empty page, nothing of it loaded or run. Nothing of the page shown before stays. It
     // stays so, reloaded or gone back to, until the next show().
     static void show_unread(QWebEngineView* view, const QUrl& url);
 
@@ -45,6 +46,8 @@ private:
     // The user's click led to an address the pane does not show: the program's rule is
     // told once the engine has its answer.
     void not_shown(const QUrl& url);
+    // A fresh page of that kind in the view's place.
+    static PanePage* replace(QWebEngineView* view, bool from_disk);
     // Loads url in view, read or shown unread.
     void load(QWebEngineView* view, const QUrl& url, bool read);
 
