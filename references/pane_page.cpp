@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineSettings>
@@ -38,23 +39,32 @@ bool really_in(const QString& path, const QString& folder) {
     return !real.isEmpty() && !home.isEmpty() && real.startsWith(home + u'/');
 }
 
+// Where the file the engine reads for a file address really is; empty when nothing is
+// there. The engine reads the address's path on this machine, whatever host it names.
+QString real_path_of(const QUrl& url) {
+    return QFileInfo(QDir::cleanPath(url.path(QUrl::FullyDecoded))).canonicalFilePath();
+}
+
 } // namespace
 
 // The page's own requests for local files. A page from the web gets none (the engine
-// refuses them too); a page from disk gets its main document, which the navigation check
-// let through, and the pictures that are in its folder or below it, or of their names
-// beside it. A page showing an address unread gets no document at all.
+// refuses them too); a page from disk gets as its document only a file it was asked to
+// show, where that file really is, and the pictures that are in its folder or below it,
+// or of their names beside it. A page showing an address unread gets no document at all.
 class LocalFileGuard : public QWebEngineUrlRequestInterceptor {
 public:
     LocalFileGuard(bool from_disk, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), from_disk_(from_disk) {}
 
+    // The real paths of the files the page was asked to show.
+    QSet<QString> documents;
     // True while the page shows an address unread.
     bool unread = false;
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         const auto type = info.resourceType();
         if (from_disk_ && type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
-            if (unread) info.block(true);
+            if (unread || (info.requestUrl().isLocalFile() && !documents.contains(real_path_of(info.requestUrl()))))
+                info.block(true);
             return;
         }
         if (!info.requestUrl().isLocalFile()) return;
@@ -150,6 +160,11 @@ PanePage* PanePage::replace(QWebEngineView* view, bool from_disk) {
 void PanePage::load(QWebEngineView* view, const QUrl& url, bool read) {
     const auto go = [this, url, read] {
         guard_->unread = !read;
+        // The file as it is now: a link put in its place later leads nowhere.
+        if (read && url.isLocalFile()) {
+            const QString real = real_path_of(url);
+            if (!real.isEmpty()) guard_->documents.insert(real);
+        }
         setUrl(url);
     };
     // The first page asked for in a window makes the pane draw through Qt Quick, and Qt

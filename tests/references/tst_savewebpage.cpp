@@ -208,6 +208,8 @@ private slots:
     void a_stored_address_opens_no_file_but_a_kept_page();
     void a_stored_address_loads_only_a_web_page_or_a_kept_page_data();
     void a_stored_address_loads_only_a_web_page_or_a_kept_page();
+    void a_kept_page_link_to_its_own_file_shows_that_file_again_data();
+    void a_kept_page_link_to_its_own_file_shows_that_file_again();
     void a_kept_page_shows_no_picture_from_outside_its_folder();
     void checks_data();
     void checks();
@@ -388,8 +390,9 @@ void TestSaveWebPage::saved_page_reads_as_the_live_page() {
 
     // A page kept earlier in the Windows code page, without a charset, reads as it did.
     write_file(f.fx.path("Acme/older.htm"), "<head><title>B\xf6rse</title></head><body>f\xfcr Sie 8,294 \x80</body>\r\n");
+    QVERIFY(store_web_entry(f.core(), f.fx.path("Acme/older.htm")));
     QSignalSpy older(back->WebBrowser1, &QWebEngineView::loadFinished);
-    back->WebBrowser1->setUrl(QUrl::fromLocalFile(f.fx.path("Acme/older.htm")));
+    f.open_entry(f.last_live_entry());
     QVERIFY(older.wait(30000));
     QCOMPARE(evaluate(back->WebBrowser1, "[document.title, document.body.textContent]").toStringList(),
              QStringList({QStringLiteral("B\u00f6rse"), QStringLiteral("f\u00fcr Sie 8,294 \u20ac\n")}));
@@ -890,7 +893,8 @@ void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page() {
 }
 
 // Of its own folder a kept page shows the pictures that are there: not one that a link
-// there leads to elsewhere.
+// there leads to elsewhere, named by its name or, as a page kept before its folder moved
+// names its pictures, by a file address of elsewhere.
 void TestSaveWebPage::a_kept_page_shows_no_picture_from_outside_its_folder() {
     QTemporaryDir outside;
     write_file(outside.filePath("outside.png"), png_picture());
@@ -899,12 +903,19 @@ void TestSaveWebPage::a_kept_page_shows_no_picture_from_outside_its_folder() {
     write_file(f.fx.path("Acme/own.png"), png_picture());
     QVERIFY(QFile::link(outside.filePath("outside.png"), f.fx.path("Acme/linked.png")));
     SaveWebPage* e = reopen_kept_page(f, "<html><head><title>Kept</title></head><body><img id=\"own\" src=\"own.png\">"
-                                         "<img id=\"linked\" src=\"linked.png\"></body></html>");
+                                         "<img id=\"linked\" src=\"linked.png\">"
+                                         "<img id=\"own-moved\" src=\"file:///old/place/Acme/own.png\">"
+                                         "<img id=\"linked-moved\" src=\"file:///old/place/Acme/linked.png\"></body></html>");
     QVERIFY(e);
-    QTRY_COMPARE(evaluate(e->WebBrowser1, "document.getElementById('own').naturalWidth").toInt(), 3);
+    auto width = [&](const QString& id) {
+        return evaluate(e->WebBrowser1, "document.getElementById('" + id + "').naturalWidth").toInt();
+    };
+    QTRY_COMPARE(width("own"), 3);
+    QTRY_COMPARE(width("own-moved"), 3);
     // A picture that could not be read is complete as well: broken.
-    QTRY_VERIFY(evaluate(e->WebBrowser1, "document.getElementById('linked').complete").toBool());
-    QCOMPARE(evaluate(e->WebBrowser1, "document.getElementById('linked').naturalWidth").toInt(), 0);
+    QTRY_VERIFY(evaluate(e->WebBrowser1, "Array.from(document.images).every(i => i.complete)").toBool());
+    QCOMPARE(width("linked"), 0);
+    QCOMPARE(width("linked-moved"), 0);
 }
 
 // A stored address is loaded only when it is a web address, as the program reads one
@@ -981,6 +992,55 @@ void TestSaveWebPage::a_stored_address_loads_only_a_web_page_or_a_kept_page() {
     QCOMPARE(e->Web_address->text(), stored);
     QCOMPARE(f.fx.messages.box_texts(), QStringList());
     QCOMPARE(desktop.opened, QStringList());
+}
+
+void TestSaveWebPage::a_kept_page_link_to_its_own_file_shows_that_file_again_data() {
+    QTest::addColumn<QString>("link");   // {page}: the page's file address
+    QTest::addColumn<QString>("query");  // of the address shown after the click
+    QTest::addColumn<bool>("its_file_moved");  // the page's file became a link to a file elsewhere
+    QTest::newRow("to its top") << "page.htm" << "" << false;
+    QTest::newRow("to its top by its file address") << "{page}" << "" << false;
+    QTest::newRow("the empty address") << "" << "" << false;
+    QTest::newRow("with a query") << "page.htm?view=all" << "view=all" << false;
+    QTest::newRow("its file address with a query") << "{page}?x=1" << "x=1" << false;
+    QTest::newRow("to its top, once its file is a link elsewhere") << "page.htm" << "" << true;
+}
+
+// A click on a kept page's link to its own file, without a part to go to, shows that file
+// again, from its top: the file where it was when the page was opened, nothing else.
+void TestSaveWebPage::a_kept_page_link_to_its_own_file_shows_that_file_again() {
+    QFETCH(QString, link);
+    QFETCH(QString, query);
+    QFETCH(bool, its_file_moved);
+    OutsideSecret outside;
+    ReferencesFixture f;
+    const QString path = f.fx.path("Acme/page.htm");
+    link.replace("{page}", QUrl::fromLocalFile(path).toString());
+    SaveWebPage* e = reopen_kept_page(f, ("<html><head><title>Kept</title></head><body><p><a id=\"to-part\" href=\"#part\">to "
+                                          "the part</a></p><h2 id=\"part\" style=\"margin: 2000px 0\">Part</h2>"
+                                          "<p><a id=\"again\" href=\"" + link + "\">again</a></p></body></html>")
+                                             .toUtf8());
+    QVERIFY(e);
+    QVERIFY(click_element(e->WebBrowser1, "#to-part"));
+    QTRY_COMPARE(e->WebBrowser1->url().fragment(), QString("part"));
+    evaluate(e->WebBrowser1, "document.documentElement.setAttribute('data-before', '')");
+    if (its_file_moved) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(outside.path, path));
+    }
+    QSignalSpy loaded(e->WebBrowser1, &QWebEngineView::loadFinished);
+    QVERIFY(click_element(e->WebBrowser1, "#again"));
+    QVERIFY(loaded.wait(10000));
+    const QString shown = shown_in(e->WebBrowser1);
+    QVERIFY2(!holds_a_file(shown), qPrintable(shown.left(60)));
+    QCOMPARE(loaded.last().value(0).toBool(), !its_file_moved);
+    if (its_file_moved) return;
+    QUrl expected = QUrl::fromLocalFile(path);
+    if (!query.isEmpty()) expected.setQuery(query);
+    QCOMPARE(e->WebBrowser1->url(), expected);
+    QCOMPARE(evaluate(e->WebBrowser1, "document.title").toString(), QString("Kept"));
+    QVERIFY(!evaluate(e->WebBrowser1, "document.documentElement.hasAttribute('data-before')").toBool());
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
 }
 
 void TestSaveWebPage::checks_data() {
