@@ -2,8 +2,12 @@
 
 #include "core/core.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -12,6 +16,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <QWindow>
+#include <algorithm>
 
 namespace qb {
 namespace {
@@ -44,6 +49,77 @@ bool really_in(const QString& path, const QString& folder) {
 QString real_path_of(const QUrl& url) {
     return QFileInfo(QDir::cleanPath(url.path(QUrl::FullyDecoded))).canonicalFilePath();
 }
+
+// What a pane's menu offers: going back and forth, editing and copying. Saving a page, a
+// link, a picture or a medium reads what it names, a local file as well, past the guard; a
+// page's source, an inspector and windows of their own are no pane's.
+bool offered_in_menu(QWebEnginePage* page, QAction* action) {
+    using A = QWebEnginePage;
+    static constexpr A::WebAction kOffered[] = {
+        A::Back, A::Forward, A::Stop, A::Reload, A::Cut, A::Copy, A::Paste, A::Undo, A::Redo,
+        A::SelectAll, A::PasteAndMatchStyle, A::Unselect, A::CopyLinkToClipboard, A::CopyImageToClipboard,
+        A::CopyImageUrlToClipboard, A::CopyMediaUrlToClipboard, A::ToggleMediaControls, A::ToggleMediaLoop,
+        A::ToggleMediaPlayPause, A::ToggleMediaMute, A::ExitFullScreen};
+    return std::any_of(std::begin(kOffered), std::end(kOffered), [&](A::WebAction a) { return page->action(a) == action; });
+}
+
+// The view's own menu at, without what no pane offers.
+void show_menu(QWebEngineView* view, const QPoint& at) {
+    QMenu* menu = view->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* kept = nullptr;
+    for (QAction* action : menu->actions()) {
+        const bool keep = action->isSeparator() ? kept && !kept->isSeparator() : offered_in_menu(view->page(), action);
+        if (keep)
+            kept = action;
+        else
+            menu->removeAction(action);
+    }
+    if (kept && kept->isSeparator()) menu->removeAction(kept);
+    if (menu->isEmpty()) {
+        menu->deleteLater();
+        return;
+    }
+    menu->popup(view->mapToGlobal(at));
+}
+
+// A click or Enter on a link with Alt held makes the engine save what the link names, a
+// local file as well, without asking the page: in a pane Alt changes neither, which the
+// engine's own widgets are told before it sees them.
+class AltTakenFromLinks : public QObject {
+public:
+    explicit AltTakenFromLinks(QWebEngineView* view) : QObject(view) {
+        view->installEventFilter(this);
+        for (QWidget* child : view->findChildren<QWidget*>()) child->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ChildPolished:
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                child->installEventFilter(this);
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            // Other keys with Alt are the menus' and the page's own.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter) break;
+            [[fallthrough]];
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            auto* input = static_cast<QInputEvent*>(event);
+            input->setModifiers(input->modifiers() & ~Qt::AltModifier);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -142,6 +218,13 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
     return type == NavigationTypeTyped || type == NavigationTypeBackForward || type == NavigationTypeReload;
 }
 
+void PanePage::set_up(QWebEngineView* view) {
+    view->setPage(new PanePage(false, view));
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, view, [view](const QPoint& at) { show_menu(view, at); });
+    new AltTakenFromLinks(view);
+}
+
 PanePage* PanePage::of_kind(QWebEngineView* view, bool from_disk) {
     auto* current = dynamic_cast<PanePage*>(view->page());
     if (current && current->from_disk() == from_disk) return current;
@@ -191,6 +274,5 @@ void PanePage::show_unread(QWebEngineView* view, const QUrl& url) {
     // refuses as well, so that the load ends as failed, as a missing file's does.
     replace(view, true)->load(view, url.isLocalFile() ? url : QUrl(QStringLiteral("data:,")), false);
 }
-
 
 } // namespace qb

@@ -7,6 +7,7 @@
 // next document may already have run. No page hands the desktop anything: an address of
 // a scheme the pane does not show goes to the program's rule for web addresses, which
 // refuses it and says so.
+// Nothing in a pane saves a file, nor reads one to save it.
 #include <QWebEnginePage>
 
 class QWebEngineView;
@@ -19,6 +20,11 @@ class PanePage : public QWebEnginePage {
 public:
     PanePage(bool from_disk, QObject* parent);
     bool from_disk() const { return from_disk_; }
+
+    // Makes view a pane: a page from the web to start with, the view's own menu without
+    // the actions that read or save a file or open a window, and no link saved by a click
+    // or Enter with Alt held.
+    static void set_up(QWebEngineView* view);
 
     // The view's page for addresses of that kind: the one it shows, or a fresh one in its
     // place (the one it replaces goes once its events are done).

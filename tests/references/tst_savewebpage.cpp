@@ -211,6 +211,8 @@ private slots:
     void a_kept_page_link_to_its_own_file_shows_that_file_again_data();
     void a_kept_page_link_to_its_own_file_shows_that_file_again();
     void a_kept_page_shows_no_picture_from_outside_its_folder();
+    void no_menu_action_or_alt_click_reads_a_file_data();
+    void no_menu_action_or_alt_click_reads_a_file();
     void checks_data();
     void checks();
     void long_page_path_is_refused();
@@ -1040,6 +1042,39 @@ void TestSaveWebPage::a_kept_page_link_to_its_own_file_shows_that_file_again() {
     QCOMPARE(e->WebBrowser1->url(), expected);
     QCOMPARE(evaluate(e->WebBrowser1, "document.title").toString(), QString("Kept"));
     QVERIFY(!evaluate(e->WebBrowser1, "document.documentElement.hasAttribute('data-before')").toBool());
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
+}
+
+void TestSaveWebPage::no_menu_action_or_alt_click_reads_a_file_data() {
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the live pane") << false;
+    QTest::newRow("a kept page reopened") << true;
+}
+
+// The pane's own menu, over a link to a file, a picture and text, offers nothing that
+// reads or saves a file, and none of its actions does; nor does a link taken with Alt.
+void TestSaveWebPage::no_menu_action_or_alt_click_reads_a_file() {
+    QFETCH(bool, kept);
+    OutsideSecret outside;
+    LoopbackHttp server;
+    ReferencesFixture f;
+    const QUrl file = QUrl::fromLocalFile(outside.path);
+    SaveWebPage* e = nullptr;
+    if (kept) {
+        QDir().mkpath(f.fx.path("Acme"));
+        write_file(f.fx.path("Acme/own.png"), png_picture());
+        e = reopen_kept_page(f, file_link_page(file, "own.png"));
+        QVERIFY(e);
+    } else {
+        server.route("/menu.htm", file_link_page(file, "/own.png"));
+        server.route("/own.png", png_picture(), "image/png");
+        e = open_new(f);
+        QVERIFY(go_to(e, server.url("/menu.htm")));
+    }
+    QTRY_COMPARE(evaluate(e->WebBrowser1, "document.getElementById('picture').naturalWidth").toInt(), 3);
+    check_no_action_reads_a_file(e->WebBrowser1);
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(!holds_a_file(shown_in(e->WebBrowser1)));
     QCOMPARE(f.fx.messages.box_texts(), QStringList());
 }
 
