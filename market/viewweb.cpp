@@ -47,7 +47,7 @@ viewweb::viewweb(QWidget* parent)
 
     brwWebBrowser = new QWebEngineView(this);
     brwWebBrowser->setObjectName(QStringLiteral("brwWebBrowser"));
-    brwWebBrowser->setPage(new PanePage(false, brwWebBrowser));
+    PanePage::set_up(brwWebBrowser);
     brwWebBrowser->setGeometry(twips_to_px(kBrowserLeft), twips_to_px(kBrowserTop), twips_to_px(kBrowserDesignWidth),
                                twips_to_px(kBrowserDesignHeight));
     connect(brwWebBrowser, &QWebEngineView::loadStarted, this, [this] { shown_at_load_start_ = brwWebBrowser->url(); });

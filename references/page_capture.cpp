@@ -127,6 +127,12 @@ bool is_kept_page(const QString& path, const QString& program_folder) {
     return !real.isEmpty() && !home.isEmpty() && QFileInfo(QFileInfo(real).path()).path() == home;
 }
 
+// A page of the web: an http or https address with a host.
+bool is_live_address(const QUrl& url) {
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
 } // namespace
 
 PageToOpen kept_page_to_open(const QString& stored_address, const QString& program_folder) {
@@ -135,13 +141,19 @@ PageToOpen kept_page_to_open(const QString& stored_address, const QString& progr
                        (stored[2] == u'\\' || stored[2] == u'/');
     const bool windows = drive || stored.startsWith(QLatin1StringView("\\\\"));
     QString path = stored;
+    bool relative = false;
     if (!windows) {
         // Read as the pane reads it: a path without a folder of its own is one in the program folder.
         const QUrl url = QUrl::fromUserInput(stored, program_folder, QUrl::AssumeLocalFile);
-        if (!url.isLocalFile()) return {stored};
-        path = QDir::cleanPath(url.toLocalFile());
+        if (is_live_address(url)) return {QString::fromUtf8(url.toEncoded())};
+        // Nothing else but a file is loaded: a script would run in the page shown before,
+        // and a page of another scheme would run its own.
+        if (!url.isLocalFile()) return {stored, false};
+        // The engine reads the path of a file address on this machine, whatever host it names.
+        path = QDir::cleanPath(url.path(QUrl::FullyDecoded));
         // cleanPath keeps a climb past the root, which the file system reads as the root.
         while (path.startsWith(QLatin1StringView("/../"))) path.remove(0, 3);
+        relative = QUrl(stored).isRelative() && !QDir::isAbsolutePath(stored);
     }
     const QStringList parts = path.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
     if (parts.size() >= 2) {
@@ -152,10 +164,17 @@ PageToOpen kept_page_to_open(const QString& stored_address, const QString& progr
             return {here};
         if (QFileInfo::exists(here) || QFileInfo(here).isSymLink()) return {here, false};
     }
-    if (windows) return {stored};
-    const QFileInfo there(path);
-    if (there.isRelative() || there.exists() || there.isSymLink()) return {path, false};
-    return {stored};
+    if (!windows) {
+        const QFileInfo there(path);
+        if (there.isRelative() || there.exists() || there.isSymLink()) return {path, false};
+    }
+    // A name of nothing here, without a scheme, is a site's, as the program reads any web
+    // address: "www.example.com".
+    if (relative) {
+        const QUrl web(QStringLiteral("http://") + stored, QUrl::StrictMode);
+        if (is_live_address(web)) return {QString::fromUtf8(web.toEncoded())};
+    }
+    return {stored, false};
 }
 
 PageCapture::PageCapture(HttpTransport* http, const QString& folder, Hooks hooks)

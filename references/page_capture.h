@@ -39,9 +39,10 @@ bool usable_folder_name(const QString& name);
 // it was written to: in a folder (the security's, or WebData) of the program folder of
 // then, on this machine or on the Windows one ("C:\...\Acme\page.htm"). The page of that
 // folder and name in today's program folder is the one, when the program keeps it there.
-// A local address that names no page kept there is opened as stored when nothing is
-// there, for the pane to say so; when a file or anything else is there, its path is
-// opened unread. Any other address is opened as stored.
+// A web address (http or https with a host, "www.example.com" as well) is opened as one.
+// Nothing else is read: a local address that names no page kept there is opened unread,
+// by the path of what is there when something is; any other address is opened unread as
+// stored.
 struct PageToOpen {
     QString address;
     bool read = true;

@@ -2,15 +2,21 @@
 
 #include "core/core.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <QWindow>
+#include <algorithm>
 
 namespace qb {
 namespace {
@@ -38,26 +44,106 @@ bool really_in(const QString& path, const QString& folder) {
     return !real.isEmpty() && !home.isEmpty() && real.startsWith(home + u'/');
 }
 
+// Where the file the engine reads for a file address really is; empty when nothing is
+// there. The engine reads the address's path on this machine, whatever host it names.
+QString real_path_of(const QUrl& url) {
+    return QFileInfo(QDir::cleanPath(url.path(QUrl::FullyDecoded))).canonicalFilePath();
+}
+
+// What a pane's menu offers: going back and forth, editing and copying. Saving a page, a
+// link, a picture or a medium reads what it names, a local file as well, past the guard; a
+// page's source, an inspector and windows of their own are no pane's.
+bool offered_in_menu(QWebEnginePage* page, QAction* action) {
+    using A = QWebEnginePage;
+    static constexpr A::WebAction kOffered[] = {
+        A::Back, A::Forward, A::Stop, A::Reload, A::Cut, A::Copy, A::Paste, A::Undo, A::Redo,
+        A::SelectAll, A::PasteAndMatchStyle, A::Unselect, A::CopyLinkToClipboard, A::CopyImageToClipboard,
+        A::CopyImageUrlToClipboard, A::CopyMediaUrlToClipboard, A::ToggleMediaControls, A::ToggleMediaLoop,
+        A::ToggleMediaPlayPause, A::ToggleMediaMute, A::ExitFullScreen};
+    return std::any_of(std::begin(kOffered), std::end(kOffered), [&](A::WebAction a) { return page->action(a) == action; });
+}
+
+// The view's own menu at, without what no pane offers.
+void show_menu(QWebEngineView* view, const QPoint& at) {
+    QMenu* menu = view->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* kept = nullptr;
+    for (QAction* action : menu->actions()) {
+        const bool keep = action->isSeparator() ? kept && !kept->isSeparator() : offered_in_menu(view->page(), action);
+        if (keep)
+            kept = action;
+        else
+            menu->removeAction(action);
+    }
+    if (kept && kept->isSeparator()) menu->removeAction(kept);
+    if (menu->isEmpty()) {
+        menu->deleteLater();
+        return;
+    }
+    menu->popup(view->mapToGlobal(at));
+}
+
+// A click or Enter on a link with Alt held makes the engine save what the link names, a
+// local file as well, without asking the page: in a pane Alt changes neither, which the
+// engine's own widgets are told before it sees them.
+class AltTakenFromLinks : public QObject {
+public:
+    explicit AltTakenFromLinks(QWebEngineView* view) : QObject(view) {
+        view->installEventFilter(this);
+        for (QWidget* child : view->findChildren<QWidget*>()) child->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ChildPolished:
+            if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                child->installEventFilter(this);
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            // Other keys with Alt are the menus' and the page's own.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter) break;
+            [[fallthrough]];
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            auto* input = static_cast<QInputEvent*>(event);
+            input->setModifiers(input->modifiers() & ~Qt::AltModifier);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 // The page's own requests for local files. A page from the web gets none (the engine
-// refuses them too); a page from disk gets its main document, which the navigation check
-// let through, unless it is shown unread, and the pictures that are in its folder or below
-// it, or of their names beside it.
+// refuses them too); a page from disk gets as its document only a file it was asked to
+// show, where that file really is, and the pictures that are in its folder or below it,
+// or of their names beside it. A page showing an address unread gets no document at all.
 class LocalFileGuard : public QWebEngineUrlRequestInterceptor {
 public:
     LocalFileGuard(bool from_disk, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), from_disk_(from_disk) {}
 
-    // False while the page shows a file unread.
-    bool read_documents = true;
+    // The real paths of the files the page was asked to show.
+    QSet<QString> documents;
+    // True while the page shows an address unread.
+    bool unread = false;
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        if (!info.requestUrl().isLocalFile()) return;
         const auto type = info.resourceType();
         if (from_disk_ && type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
-            if (!read_documents) info.block(true);
+            if (unread || (info.requestUrl().isLocalFile() && !documents.contains(real_path_of(info.requestUrl()))))
+                info.block(true);
             return;
         }
+        if (!info.requestUrl().isLocalFile()) return;
         const bool picture =
             type == QWebEngineUrlRequestInfo::ResourceTypeImage || type == QWebEngineUrlRequestInfo::ResourceTypeFavicon;
         if (!from_disk_ || !picture || !info.firstPartyUrl().isLocalFile()) {
@@ -110,6 +196,8 @@ void PanePage::not_shown(const QUrl& url) {
 }
 
 bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
+    // A page showing an address unread goes nowhere: the file it was given is refused by the guard.
+    if (guard_->unread) return is_main_frame && type == NavigationTypeTyped && url.isLocalFile();
     const QString scheme = url.scheme();
     if (!shown_in_pane(scheme)) {
         // Asked about any other scheme, the engine is about to hand the address to the
@@ -130,9 +218,21 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
     return type == NavigationTypeTyped || type == NavigationTypeBackForward || type == NavigationTypeReload;
 }
 
+void PanePage::set_up(QWebEngineView* view) {
+    view->setPage(new PanePage(false, view));
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, view, [view](const QPoint& at) { show_menu(view, at); });
+    new AltTakenFromLinks(view);
+}
+
 PanePage* PanePage::of_kind(QWebEngineView* view, bool from_disk) {
     auto* current = dynamic_cast<PanePage*>(view->page());
     if (current && current->from_disk() == from_disk) return current;
+    return replace(view, from_disk);
+}
+
+PanePage* PanePage::replace(QWebEngineView* view, bool from_disk) {
+    auto* current = view->page();
     auto* page = new PanePage(from_disk, view);
     view->setPage(page);
     // It may be the page whose signal or script answer is running now.
@@ -142,7 +242,12 @@ PanePage* PanePage::of_kind(QWebEngineView* view, bool from_disk) {
 
 void PanePage::load(QWebEngineView* view, const QUrl& url, bool read) {
     const auto go = [this, url, read] {
-        guard_->read_documents = read;
+        guard_->unread = !read;
+        // The file as it is now: a link put in its place later leads nowhere.
+        if (read && url.isLocalFile()) {
+            const QString real = real_path_of(url);
+            if (!real.isEmpty()) guard_->documents.insert(real);
+        }
         setUrl(url);
     };
     // The first page asked for in a window makes the pane draw through Qt Quick, and Qt
@@ -162,6 +267,12 @@ void PanePage::load(QWebEngineView* view, const QUrl& url, bool read) {
 
 void PanePage::show(QWebEngineView* view, const QUrl& url) { of_kind(view, is_from_disk(url))->load(view, url, true); }
 
-void PanePage::show_unread(QWebEngineView* view, const QUrl& url) { of_kind(view, true)->load(view, url, false); }
+void PanePage::show_unread(QWebEngineView* view, const QUrl& url) {
+    // A page of its own, given no address but a file's, whose reading the guard refuses: a
+    // javascript: address would run in whatever page it found, and one of another scheme
+    // shows or runs what it holds. For any other an empty page stands, which the page
+    // refuses as well, so that the load ends as failed, as a missing file's does.
+    replace(view, true)->load(view, url.isLocalFile() ? url : QUrl(QStringLiteral("data:,")), false);
+}
 
 } // namespace qb

@@ -7,6 +7,7 @@
 // next document may already have run. No page hands the desktop anything: an address of
 // a scheme the pane does not show goes to the program's rule for web addresses, which
 // refuses it and says so.
+// Nothing in a pane saves a file, nor reads one to save it.
 #include <QWebEnginePage>
 
 class QWebEngineView;
@@ -20,6 +21,11 @@ public:
     PanePage(bool from_disk, QObject* parent);
     bool from_disk() const { return from_disk_; }
 
+    // Makes view a pane: a page from the web to start with, the view's own menu without
+    // the actions that read or save a file or open a window, and no link saved by a click
+    // or Enter with Alt held.
+    static void set_up(QWebEngineView* view);
+
     // The view's page for addresses of that kind: the one it shows, or a fresh one in its
     // place (the one it replaces goes once its events are done).
     static PanePage* of_kind(QWebEngineView* view, bool from_disk);
@@ -27,8 +33,9 @@ public:
     // Shows url in the view, on a page of its kind; the first page of a window is asked for
     // once the event being handled is done.
     static void show(QWebEngineView* view, const QUrl& url);
-    // Shows a local file that may not be read as the engine shows an address it was kept
-    // from: nothing of the file is read, and nothing of the page shown before stays. It
+    // Shows an address that may not be loaded as a page that is not there: a local file as
+    // the engine shows one it was kept from, nothing of it read; any other address as an
+    // empty page, nothing of it loaded or run. Nothing of the page shown before stays. It
     // stays so, reloaded or gone back to, until the next show().
     static void show_unread(QWebEngineView* view, const QUrl& url);
 
@@ -45,6 +52,8 @@ private:
     // The user's click led to an address the pane does not show: the program's rule is
     // told once the engine has its answer.
     void not_shown(const QUrl& url);
+    // A fresh page of that kind in the view's place.
+    static PanePage* replace(QWebEngineView* view, bool from_disk);
     // Loads url in view, read or shown unread.
     void load(QWebEngineView* view, const QUrl& url, bool read);
 

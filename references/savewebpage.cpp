@@ -182,17 +182,18 @@ void SaveWebPage::set_current_savewebpage(int16_t mode) {
         const QString address = trim_blanks(e.web.address);
         Web_address->setText(address);
         set_address_font(false);
+        // Locked before the pane changes: a page put in the place of the one shown tells
+        // its title at once.
+        Web_address->setReadOnly(true);
+        address_locked_ = true;
         // The record keeps the address as it was stored; the page is found where it is now.
-        // A local file that is no page the program keeps is not read: a record may come
-        // from elsewhere.
+        // Nothing else is loaded but a web page: a record may come from elsewhere.
         const PageToOpen page = kept_page_to_open(address, c.program_folder());
         navigate(page.address, page.read);
         last_address = address;
         Your_reference_name->setText(trim_blanks(e.web.reference_name));
         Your_reference_name->setReadOnly(false);
         Your_reference_name->setToolTip(QStringLiteral("You may edit this field, but the Web Address will not be modified."));
-        Web_address->setReadOnly(true);
-        address_locked_ = true;
         Web_address->setToolTip(QStringLiteral("Field is not Changable during Edit"));
         add_or_edit_ongoing = false;
     }

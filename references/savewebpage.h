@@ -89,7 +89,7 @@ private:
     void build_controls();
     void create_pane();
     void Form_Load();
-    // read false: a local file shown without reading it (PanePage::show_unread).
+    // read false: an address shown as a page that is not there (PanePage::show_unread).
     void navigate(const QString& address, bool read = true);
     void set_address_font(bool placeholder);
     void Web_address_key(int key);

@@ -27,7 +27,7 @@ constexpr int kLoadWaitMs = 20000;
 void SaveWebPage::create_pane() {
     WebBrowser1 = new QWebEngineView(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setPage(new PanePage(false, WebBrowser1));
+    PanePage::set_up(WebBrowser1);
     connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] {
         // A load the page starts, by a click or by itself, leaves a page that showed.
         shown_before_load_ = load_state_ == Load::ok ? WebBrowser1->url() : QUrl();

@@ -28,6 +28,10 @@ using namespace qb::test;
 
 namespace {
 
+const QByteArray kLogo("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00!\xf9\x04\x00\x00\x00\x00\x00,"
+                       "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                       43);
+
 const QString kOffer = QStringLiteral("Stock of Month Web Site unavailable (check that your internet connection is "
                                       "working)\r\nWould you like to view the last viewed Stock of Month?");
 
@@ -279,6 +283,36 @@ private slots:
         if (QTest::currentTestFailed()) return;
         QCOMPARE(f.fx.shell.urls, QList<QUrl>());
         QCOMPARE(f.view->brwWebBrowser->url(), page);
+    }
+
+    void no_menu_action_or_alt_click_reads_a_file_data() {
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("the idea page") << false;
+        QTest::newRow("its kept copy") << true;
+    }
+    // The pane's own menu, over a link to a file, a picture and text, offers nothing that
+    // reads or saves a file, and none of its actions does; nor does a link taken with Alt.
+    void no_menu_action_or_alt_click_reads_a_file() {
+        QFETCH(bool, copy);
+        QTemporaryDir outside;
+        write_file(outside.filePath("secret.txt"), "SECRET-MARK");
+        ViewFixture f;
+        const QByteArray page = file_link_page(QUrl::fromLocalFile(outside.filePath("secret.txt")), "logo.gif");
+        if (copy) {
+            f.keep_a_copy(page);
+            write_file(QFileInfo(f.copy()).path() + "/logo.gif", kLogo);
+            f.fx.messages.answers.enqueue(kAnswerYes);
+            QVERIFY(f.open(f.page(59)));
+            QTRY_COMPARE(f.view->brwWebBrowser->url(), QUrl::fromLocalFile(f.copy()));
+        } else {
+            f.server.route("/idea.htm", page);
+            f.server.route("/logo.gif", kLogo, "image/gif");
+            QVERIFY(f.open(QUrl(f.server.url("/idea.htm"))));
+        }
+        QTRY_COMPARE(evaluate(f.view->brwWebBrowser, "document.getElementById('picture').naturalWidth").toInt(), 1);
+        check_no_action_reads_a_file(f.view->brwWebBrowser);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(!evaluate(f.view->brwWebBrowser, "document.body.textContent").toString().contains("SECRET-MARK"));
     }
 
     // The page comes from the stock-idea host, which can be set like the other services'.

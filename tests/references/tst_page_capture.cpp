@@ -665,7 +665,7 @@ void TestPageCapture::hanging_and_oversized_pictures_through_the_transport() {
 
 void TestPageCapture::kept_pages_are_found_where_their_folder_is_now_data() {
     QTest::addColumn<QString>("stored");
-    // The path opened, {secret} naming the file beside the program folder; "" for the stored address.
+    // The address opened, {secret} naming the file beside the program folder; "" for the stored address.
     QTest::addColumn<QString>("opened");
     QTest::addColumn<bool>("read");
     QTest::newRow("where it was kept") << "{here}/Acme/p.htm" << "" << true;
@@ -675,18 +675,34 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now_data() {
     QTest::newRow("folder moved") << "/old/place/Acme/p.htm" << "{here}/Acme/p.htm" << true;
     QTest::newRow("folder moved, WebData") << "/old/place/WebData/w.htm" << "{here}/WebData/w.htm" << true;
     QTest::newRow("file address, folder moved") << "file:///old/place/Acme/p.htm" << "{here}/Acme/p.htm" << true;
+    QTest::newRow("file address naming a host") << "file://localhost{here}/Acme/p.htm" << "{here}/Acme/p.htm" << true;
     QTest::newRow("Windows path") << "C:\\Program Files\\Quorbelix\\Acme\\Q3 results.htm" << "{here}/Acme/Q3 results.htm" << true;
     QTest::newRow("Windows path, WebData") << "d:/Quorbelix/WebData/w.htm" << "{here}/WebData/w.htm" << true;
     QTest::newRow("Windows network path") << "\\\\server\\share\\Acme\\p.htm" << "{here}/Acme/p.htm" << true;
     QTest::newRow("in the program folder's own folder") << "Acme/p.htm" << "{here}/Acme/p.htm" << true;
-    QTest::newRow("not here either") << "/old/place/Acme/gone.htm" << "" << true;
-    QTest::newRow("not here either, relative") << "../../../../../../nowhere/gone.htm" << "" << true;
-    QTest::newRow("another folder's page") << "C:\\Q\\Bolt\\p.htm" << "" << true;
-    QTest::newRow("a folder that is no security's") << "C:\\Q\\..\\p.htm" << "" << true;
     QTest::newRow("web address") << "http://x.test/Acme/p.htm" << "" << true;
+    QTest::newRow("secure web address") << "https://x.test/a?b=c#d" << "" << true;
+    QTest::newRow("a host alone") << "www.example.com" << "http://www.example.com" << true;
+    QTest::newRow("a host and port without a scheme") << "127.0.0.1:8080/a.htm" << "http://127.0.0.1:8080/a.htm" << true;
+    // Anything else names no page: shown as one that is not there, nothing of it loaded.
+    QTest::newRow("not here either") << "/old/place/Acme/gone.htm" << "" << false;
+    QTest::newRow("not here either, relative") << "../../../../../../nowhere/gone.htm" << "" << false;
+    QTest::newRow("another folder's page") << "C:\\Q\\Bolt\\p.htm" << "" << false;
+    QTest::newRow("a folder that is no security's") << "C:\\Q\\..\\p.htm" << "" << false;
+    QTest::newRow("web address without a host") << "http:///etc/passwd" << "" << false;
+    QTest::newRow("script") << "javascript:fetch('http://x.test/')" << "" << false;
+    QTest::newRow("page of data") << "data:text/html,<script>fetch('http://x.test/')</script>" << "" << false;
+    QTest::newRow("blank page") << "about:blank" << "" << false;
+    QTest::newRow("blob") << "blob:http://x.test/1" << "" << false;
+    QTest::newRow("share") << "smb://x.test/share/p.htm" << "" << false;
+    QTest::newRow("file transfer") << "ftp://x.test/p.htm" << "" << false;
+    QTest::newRow("source of a file") << "view-source:file:///etc/passwd" << "" << false;
     QTest::newRow("a name alone: beside the record files") << "p.htm" << "{here}/p.htm" << false;
     QTest::newRow("a file beside the program folder") << "{secret}" << "{secret}" << false;
     QTest::newRow("its file address") << "file://{secret}" << "{secret}" << false;
+    QTest::newRow("its file address at localhost") << "file://localhost{secret}" << "{secret}" << false;
+    QTest::newRow("its file address at 127.0.0.1") << "file://127.0.0.1{secret}" << "{secret}" << false;
+    QTest::newRow("the preferences, in capitals at LOCALHOST") << "FILE://LOCALHOST{here}/pref.dat" << "{here}/pref.dat" << false;
     QTest::newRow("a relative path out of the program folder") << "../secret.txt" << "{secret}" << false;
     QTest::newRow("far out") << "../../../../../../../../../../etc/passwd" << "/etc/passwd" << false;
     QTest::newRow("the program folder") << "." << "{here}" << false;
@@ -694,20 +710,21 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now_data() {
     QTest::newRow("a link in a page folder to the file beside") << "{here}/Acme/link.htm" << "{here}/Acme/link.htm" << false;
     QTest::newRow("a moved page of that link's name") << "/old/place/Acme/link.htm" << "{here}/Acme/link.htm" << false;
     QTest::newRow("a Windows page of that link's name") << "C:\\Q\\Acme\\link.htm" << "{here}/Acme/link.htm" << false;
+    QTest::newRow("a link in a page folder to the record file") << "{here}/Acme/records.htm" << "{here}/Acme/records.htm" << false;
     QTest::newRow("a page folder's folder") << "{here}/Acme/sub" << "{here}/Acme/sub" << false;
 }
 
 // A kept page's record keeps the path it was written to. The page of that folder and name
 // in today's program folder is opened: where it was kept, after the program folder moved,
-// or for a record of the Windows program. A local address that names no page kept there
-// reads nothing: nothing is there, or what is there is opened unread.
+// or for a record of the Windows program. A web address opens as one. Any other address
+// is not loaded: a local one that names no page kept there is opened unread.
 void TestPageCapture::kept_pages_are_found_where_their_folder_is_now() {
     QFETCH(QString, stored);
     QFETCH(QString, opened);
     QFETCH(bool, read);
     CoreFixture fx;
     const QString here = fx.path("Quorbelix"), elsewhere = fx.path("elsewhere"), secret = fx.path("secret.txt");
-    for (const char* page : {"Acme/p.htm", "Acme/Q3 results.htm", "WebData/w.htm", "p.htm"}) {
+    for (const char* page : {"Acme/p.htm", "Acme/Q3 results.htm", "WebData/w.htm", "p.htm", "pref.dat", "entries.dat"}) {
         QDir().mkpath(QFileInfo(here + "/" + page).path());
         write_file(here + "/" + page, "<body>kept</body>");
     }
@@ -716,12 +733,12 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now() {
     write_file(elsewhere + "/Acme/p.htm", "<body>kept elsewhere</body>");
     write_file(secret, "SECRET-MARK");
     QVERIFY(QFile::link(secret, here + "/Acme/link.htm"));
+    QVERIFY(QFile::link(here + "/entries.dat", here + "/Acme/records.htm"));
     auto place = [&](QString text) { return text.replace("{here}", here).replace("{elsewhere}", elsewhere).replace("{secret}", secret); };
     stored = place(stored);
     const PageToOpen page = kept_page_to_open(stored, here);
     QVERIFY2(page.read == read, qPrintable(page.address));
-    if (read) QCOMPARE(page.address, opened.isEmpty() ? stored : place(opened));
-    else QCOMPARE(page.address, place(opened));
+    QCOMPARE(page.address, opened.isEmpty() ? stored : place(opened));
 }
 
 void TestPageCapture::reference_names_that_leave_the_folder_are_refused_data() {

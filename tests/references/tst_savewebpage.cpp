@@ -206,7 +206,13 @@ private slots:
     void a_kept_page_leads_to_no_other_local_file_by_a_click();
     void a_stored_address_opens_no_file_but_a_kept_page_data();
     void a_stored_address_opens_no_file_but_a_kept_page();
+    void a_stored_address_loads_only_a_web_page_or_a_kept_page_data();
+    void a_stored_address_loads_only_a_web_page_or_a_kept_page();
+    void a_kept_page_link_to_its_own_file_shows_that_file_again_data();
+    void a_kept_page_link_to_its_own_file_shows_that_file_again();
     void a_kept_page_shows_no_picture_from_outside_its_folder();
+    void no_menu_action_or_alt_click_reads_a_file_data();
+    void no_menu_action_or_alt_click_reads_a_file();
     void checks_data();
     void checks();
     void long_page_path_is_refused();
@@ -386,8 +392,9 @@ void TestSaveWebPage::saved_page_reads_as_the_live_page() {
 
     // A page kept earlier in the Windows code page, without a charset, reads as it did.
     write_file(f.fx.path("Acme/older.htm"), "<head><title>B\xf6rse</title></head><body>f\xfcr Sie 8,294 \x80</body>\r\n");
+    QVERIFY(store_web_entry(f.core(), f.fx.path("Acme/older.htm")));
     QSignalSpy older(back->WebBrowser1, &QWebEngineView::loadFinished);
-    back->WebBrowser1->setUrl(QUrl::fromLocalFile(f.fx.path("Acme/older.htm")));
+    f.open_entry(f.last_live_entry());
     QVERIFY(older.wait(30000));
     QCOMPARE(evaluate(back->WebBrowser1, "[document.title, document.body.textContent]").toStringList(),
              QStringList({QStringLiteral("B\u00f6rse"), QStringLiteral("f\u00fcr Sie 8,294 \u20ac\n")}));
@@ -888,7 +895,8 @@ void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page() {
 }
 
 // Of its own folder a kept page shows the pictures that are there: not one that a link
-// there leads to elsewhere.
+// there leads to elsewhere, named by its name or, as a page kept before its folder moved
+// names its pictures, by a file address of elsewhere.
 void TestSaveWebPage::a_kept_page_shows_no_picture_from_outside_its_folder() {
     QTemporaryDir outside;
     write_file(outside.filePath("outside.png"), png_picture());
@@ -897,12 +905,177 @@ void TestSaveWebPage::a_kept_page_shows_no_picture_from_outside_its_folder() {
     write_file(f.fx.path("Acme/own.png"), png_picture());
     QVERIFY(QFile::link(outside.filePath("outside.png"), f.fx.path("Acme/linked.png")));
     SaveWebPage* e = reopen_kept_page(f, "<html><head><title>Kept</title></head><body><img id=\"own\" src=\"own.png\">"
-                                         "<img id=\"linked\" src=\"linked.png\"></body></html>");
+                                         "<img id=\"linked\" src=\"linked.png\">"
+                                         "<img id=\"own-moved\" src=\"file:///old/place/Acme/own.png\">"
+                                         "<img id=\"linked-moved\" src=\"file:///old/place/Acme/linked.png\"></body></html>");
     QVERIFY(e);
-    QTRY_COMPARE(evaluate(e->WebBrowser1, "document.getElementById('own').naturalWidth").toInt(), 3);
+    auto width = [&](const QString& id) {
+        return evaluate(e->WebBrowser1, "document.getElementById('" + id + "').naturalWidth").toInt();
+    };
+    QTRY_COMPARE(width("own"), 3);
+    QTRY_COMPARE(width("own-moved"), 3);
     // A picture that could not be read is complete as well: broken.
-    QTRY_VERIFY(evaluate(e->WebBrowser1, "document.getElementById('linked').complete").toBool());
-    QCOMPARE(evaluate(e->WebBrowser1, "document.getElementById('linked').naturalWidth").toInt(), 0);
+    QTRY_VERIFY(evaluate(e->WebBrowser1, "Array.from(document.images).every(i => i.complete)").toBool());
+    QCOMPARE(width("linked"), 0);
+    QCOMPARE(width("linked-moved"), 0);
+}
+
+// A stored address is loaded only when it is a web address, as the program reads one
+// ("www.example.com" too), or a page the program keeps. Any other is shown as a kept page
+// that is not there: nothing of a file is read, no script runs, no request is made, not
+// even from the page shown before; no box, and the desktop is handed nothing.
+void TestSaveWebPage::a_stored_address_loads_only_a_web_page_or_a_kept_page_data() {
+    // {server}: the loopback server's address, {host}: its host and port; {here}: the
+    // program folder; {secret}: a file outside it.
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("site_seen");  // the editor showed a site before
+    QTest::addColumn<QString>("title");   // of the page loaded; "" for none
+    QTest::newRow("the system's accounts at localhost") << "file://localhost/etc/passwd" << false << "";
+    QTest::newRow("a file at 127.0.0.1") << "file://127.0.0.1{secret}" << false << "";
+    QTest::newRow("the preferences at LOCALHOST") << "FILE://LOCALHOST{here}/pref.dat" << false << "";
+    QTest::newRow("a script after a site was seen")
+        << "javascript:location='{server}/log?'+document.cookie+document.body.innerText" << true << "";
+    QTest::newRow("a script on a fresh start") << "javascript:fetch('{server}/fetched')" << false << "";
+    QTest::newRow("a page of data with a script")
+        << "data:text/html,<script>fetch('{server}/data')</script>DATA-MARK" << false << "";
+    QTest::newRow("a blank page after a site was seen") << "about:blank" << true << "";
+    QTest::newRow("a share") << kOutsideAddresses[0] << false << "";
+    QTest::newRow("the source of a file") << "view-source:file:///etc/passwd" << false << "";
+    QTest::newRow("a web address") << "{server}/live.htm" << false << "Live";
+    QTest::newRow("a web address without its scheme") << "{host}/live.htm" << true << "Live";
+}
+
+void TestSaveWebPage::a_stored_address_loads_only_a_web_page_or_a_kept_page() {
+    QFETCH(QString, stored);
+    QFETCH(bool, site_seen);
+    QFETCH(QString, title);
+    DesktopOpenerSpy desktop;
+    OutsideSecret outside;
+    LoopbackHttp server;
+    server.route("/site.htm", "<html><head><title>Site</title><script>document.cookie = 'session=COOKIE-MARK'</script>"
+                              "</head><body>SITE-MARK</body></html>");
+    server.route("/live.htm", "<html><head><title>Live</title></head><body>live page</body></html>");
+    ReferencesFixture f;
+    // A value the preferences do not know: read and kept as it is.
+    write_file(f.fx.path("pref.dat"), "<note>SECRET-MARK of the preferences<\\note>");
+    stored.replace("{server}", server.url("")).replace("{host}", "127.0.0.1:" + QString::number(server.port()));
+    stored.replace("{here}", f.fx.dir.path()).replace("{secret}", outside.path);
+    QVERIFY(store_web_entry(f.core(), stored));
+    f.restart();
+    SaveWebPage* e = f.window<SaveWebPage>("SaveWebPage");
+    if (site_seen) {
+        e = open_new(f);
+        QVERIFY(go_to(e, server.url("/site.htm")));
+        QCOMPARE(evaluate(e->WebBrowser1, "document.cookie").toString(), QString("session=COOKIE-MARK"));
+        f.cancel();
+    }
+    server.requests.clear();
+    QSignalSpy loaded(e->WebBrowser1, &QWebEngineView::loadFinished);
+    f.open_entry(f.last_live_entry());
+    QCOMPARE(f.core().current_screen, int(screen_edit_web_page));
+    const bool finished = loaded.wait(10000);
+    // A script's request has had its time.
+    QTest::qWait(1000);
+    const QString shown = shown_in(e->WebBrowser1);
+    // The engine asks for a live page's icon when it likes.
+    server.requests.removeAll(QStringLiteral("/favicon.ico"));
+    qInfo("requests made: %s", qPrintable(server.requests.join(u' ')));
+    QVERIFY(finished);
+    if (title.isEmpty()) {
+        QVERIFY(!loaded.last().value(0).toBool());
+        QVERIFY2(!holds_a_file(shown) && !shown.contains("DATA-MARK") && !shown.contains("SITE-MARK"),
+                 qPrintable(shown.left(60)));
+        QCOMPARE(server.requests, QStringList());
+    } else {
+        QVERIFY(loaded.last().value(0).toBool());
+        QCOMPARE(evaluate(e->WebBrowser1, "document.title").toString(), title);
+        QCOMPARE(server.requests, QStringList{"/live.htm"});
+    }
+    QCOMPARE(e->Web_address->text(), stored);
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
+    QCOMPARE(desktop.opened, QStringList());
+}
+
+void TestSaveWebPage::a_kept_page_link_to_its_own_file_shows_that_file_again_data() {
+    QTest::addColumn<QString>("link");   // {page}: the page's file address
+    QTest::addColumn<QString>("query");  // of the address shown after the click
+    QTest::addColumn<bool>("its_file_moved");  // the page's file became a link to a file elsewhere
+    QTest::newRow("to its top") << "page.htm" << "" << false;
+    QTest::newRow("to its top by its file address") << "{page}" << "" << false;
+    QTest::newRow("the empty address") << "" << "" << false;
+    QTest::newRow("with a query") << "page.htm?view=all" << "view=all" << false;
+    QTest::newRow("its file address with a query") << "{page}?x=1" << "x=1" << false;
+    QTest::newRow("to its top, once its file is a link elsewhere") << "page.htm" << "" << true;
+}
+
+// A click on a kept page's link to its own file, without a part to go to, shows that file
+// again, from its top: the file where it was when the page was opened, nothing else.
+void TestSaveWebPage::a_kept_page_link_to_its_own_file_shows_that_file_again() {
+    QFETCH(QString, link);
+    QFETCH(QString, query);
+    QFETCH(bool, its_file_moved);
+    OutsideSecret outside;
+    ReferencesFixture f;
+    const QString path = f.fx.path("Acme/page.htm");
+    link.replace("{page}", QUrl::fromLocalFile(path).toString());
+    SaveWebPage* e = reopen_kept_page(f, ("<html><head><title>Kept</title></head><body><p><a id=\"to-part\" href=\"#part\">to "
+                                          "the part</a></p><h2 id=\"part\" style=\"margin: 2000px 0\">Part</h2>"
+                                          "<p><a id=\"again\" href=\"" + link + "\">again</a></p></body></html>")
+                                             .toUtf8());
+    QVERIFY(e);
+    QVERIFY(click_element(e->WebBrowser1, "#to-part"));
+    QTRY_COMPARE(e->WebBrowser1->url().fragment(), QString("part"));
+    evaluate(e->WebBrowser1, "document.documentElement.setAttribute('data-before', '')");
+    if (its_file_moved) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(outside.path, path));
+    }
+    QSignalSpy loaded(e->WebBrowser1, &QWebEngineView::loadFinished);
+    QVERIFY(click_element(e->WebBrowser1, "#again"));
+    QVERIFY(loaded.wait(10000));
+    const QString shown = shown_in(e->WebBrowser1);
+    QVERIFY2(!holds_a_file(shown), qPrintable(shown.left(60)));
+    QCOMPARE(loaded.last().value(0).toBool(), !its_file_moved);
+    if (its_file_moved) return;
+    QUrl expected = QUrl::fromLocalFile(path);
+    if (!query.isEmpty()) expected.setQuery(query);
+    QCOMPARE(e->WebBrowser1->url(), expected);
+    QCOMPARE(evaluate(e->WebBrowser1, "document.title").toString(), QString("Kept"));
+    QVERIFY(!evaluate(e->WebBrowser1, "document.documentElement.hasAttribute('data-before')").toBool());
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
+}
+
+void TestSaveWebPage::no_menu_action_or_alt_click_reads_a_file_data() {
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the live pane") << false;
+    QTest::newRow("a kept page reopened") << true;
+}
+
+// The pane's own menu, over a link to a file, a picture and text, offers nothing that
+// reads or saves a file, and none of its actions does; nor does a link taken with Alt.
+void TestSaveWebPage::no_menu_action_or_alt_click_reads_a_file() {
+    QFETCH(bool, kept);
+    OutsideSecret outside;
+    LoopbackHttp server;
+    ReferencesFixture f;
+    const QUrl file = QUrl::fromLocalFile(outside.path);
+    SaveWebPage* e = nullptr;
+    if (kept) {
+        QDir().mkpath(f.fx.path("Acme"));
+        write_file(f.fx.path("Acme/own.png"), png_picture());
+        e = reopen_kept_page(f, file_link_page(file, "own.png"));
+        QVERIFY(e);
+    } else {
+        server.route("/menu.htm", file_link_page(file, "/own.png"));
+        server.route("/own.png", png_picture(), "image/png");
+        e = open_new(f);
+        QVERIFY(go_to(e, server.url("/menu.htm")));
+    }
+    QTRY_COMPARE(evaluate(e->WebBrowser1, "document.getElementById('picture').naturalWidth").toInt(), 3);
+    check_no_action_reads_a_file(e->WebBrowser1);
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(!holds_a_file(shown_in(e->WebBrowser1)));
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
 }
 
 void TestSaveWebPage::checks_data() {

@@ -1,12 +1,19 @@
 #pragma once
 // Looks into a browser pane's page from a script world of the test's own: a page shown
 // from disk runs no script in its own world, so a look from there would get no answer.
-// Clicks in it as the user does, on links to addresses of schemes the pane does not show.
+// Clicks in it as the user does, on links to addresses of schemes the pane does not show,
+// and on its menu's actions.
 #include "support/desktop_opener.h"
 #include "support/fakes.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
 #include <QVariant>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QtTest>
@@ -25,10 +32,10 @@ inline QVariant evaluate(QWebEngineView* view, const QString& script) {
     return value;
 }
 
-// Clicks the element of the page that selector names as the user does: the left button
-// pressed and released over its middle on the pane's own widget, once it is scrolled into
-// sight. False when the page shows no such element.
-inline bool click_element(QWebEngineView* view, const QString& selector) {
+// Clicks the element of the page that selector names as the user does: the button pressed
+// and released over its middle on the pane's own widget, once it is scrolled into sight.
+// False when the page shows no such element.
+inline bool click_element(QWebEngineView* view, const QString& selector, Qt::MouseButton button = Qt::LeftButton) {
     const QVariantList middle =
         evaluate(view, "(function (e) { if (!e) return []; e.scrollIntoView({block: 'center'});"
                        " var r = e.getBoundingClientRect(); return [r.left + Math.min(r.width, 40) / 2, r.top + r.height / 2]; })"
@@ -37,8 +44,63 @@ inline bool click_element(QWebEngineView* view, const QString& selector) {
     QWidget* surface = view->focusProxy();
     if (middle.size() != 2 || !surface) return false;
     const qreal zoom = view->zoomFactor();
-    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(qRound(middle[0].toDouble() * zoom), qRound(middle[1].toDouble() * zoom)));
+    QTest::mouseClick(surface, button, {}, QPoint(qRound(middle[0].toDouble() * zoom), qRound(middle[1].toDouble() * zoom)));
     return true;
+}
+
+// A page with a link to a file (#file-link), a picture (#picture) and a line of text (#text).
+inline QByteArray file_link_page(const QUrl& file, const QString& picture) {
+    return ("<html><head><title>Menu</title></head><body><p><a id=\"file-link\" href=\"" + file.toString() +
+            "\">a file</a></p><p><img id=\"picture\" width=\"40\" height=\"20\" src=\"" + picture + "\"></p><p id=\"text\">Some text</p></body></html>")
+        .toUtf8();
+}
+
+// Opens the pane's menu over each element of file_link_page() as the user does and
+// triggers every action it offers, then clicks the link and presses Enter on it with Alt
+// held: nothing starts a download (which reads what it names, a file as well) or shows
+// another page, and the menu offers none of the actions that save, show a page's source,
+// inspect it or open a window.
+inline void check_no_action_reads_a_file(QWebEngineView* view) {
+    using A = QWebEnginePage;
+    const QList<A::WebAction> refused = {A::DownloadLinkToDisk,  A::DownloadImageToDisk, A::DownloadMediaToDisk,
+                                         A::SavePage,            A::ViewSource,          A::InspectElement,
+                                         A::OpenLinkInThisWindow, A::OpenLinkInNewWindow, A::OpenLinkInNewTab,
+                                         A::OpenLinkInNewBackgroundTab};
+    QStringList downloads, refused_offered;
+    QMetaObject::Connection watch = QObject::connect(QWebEngineProfile::defaultProfile(), &QWebEngineProfile::downloadRequested,
+                                                     [&](QWebEngineDownloadRequest* d) { downloads << d->url().toString(); });
+    const QUrl page = view->url();
+    for (const QString element : {"#file-link", "#picture", "#text"}) {
+        QVERIFY2(click_element(view, element, Qt::RightButton), qPrintable(element));
+        QMenu* menu = nullptr;
+        QTRY_VERIFY2((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())), qPrintable(element));
+        QList<QPointer<QAction>> offered;
+        QStringList names;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            offered << a;
+            names << a->text();
+            for (A::WebAction r : refused)
+                if (view->page()->action(r) == a) refused_offered << element + ": " + a->text();
+        }
+        qInfo("the menu at %s offers: %s", qPrintable(element), qPrintable(names.join(", ")));
+        menu->close();
+        for (const QPointer<QAction>& a : offered)
+            if (a) a->trigger();
+        QTest::qWait(500);
+    }
+    // A click or Enter on the link with Alt held saves it elsewhere.
+    const QVariantList middle = evaluate(view, "(function (r) { return [r.left + 5, r.top + r.height / 2]; })"
+                                               "(document.getElementById('file-link').getBoundingClientRect())").toList();
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, Qt::AltModifier, QPoint(middle[0].toInt(), middle[1].toInt()));
+    evaluate(view, "document.getElementById('file-link').focus()");
+    QTest::keyClick(view->focusProxy(), Qt::Key_Return, Qt::AltModifier);
+    QTest::qWait(1000);
+    QObject::disconnect(watch);
+    qInfo("downloads started: %s", qPrintable(downloads.join(u' ')));
+    QCOMPARE(refused_offered, QStringList());
+    QCOMPARE(downloads, QStringList());
+    QCOMPARE(view->url(), page);
 }
 
 // A page with each address as a plain link (#link0...), as a link for a new window
