@@ -178,6 +178,21 @@ Table larger_half_first_table(QRandomGenerator& rng, int size, int period) {
     return t;
 }
 
+// A journal as users keep it: dates over ten years at whole hours, prices in cents, about
+// 2,000 company names, one entry in a hundred not in use.
+Table ordinary_table(int size) {
+    QRandomGenerator rng(20260315);
+    Table t(size);
+    for (int i = 0; i < size; ++i) {
+        t[i].file_idx = i + 2;
+        t[i].Inuse = rng.bounded(100) == 0 ? kFalse : kTrue;
+        t[i].entry_date = ole_from_date(QDate(2015, 1, 1).addDays(rng.bounded(4000))) + rng.bounded(24) / 24.0;
+        t[i].price = Currency(rng.bounded(5000000)) * 100;
+        t[i].security = QStringLiteral("%1ompany %2").arg(QChar(u'A' + rng.bounded(26))).arg(rng.bounded(80));
+    }
+    return t;
+}
+
 } // namespace
 
 class TestSorting : public QObject {
@@ -193,6 +208,8 @@ private slots:
     void orders_as_the_passes_swap_data();
     void orders_as_the_passes_swap();
     void larger_half_first_takes_n_log_n();
+    void ordinary_table_costs_the_plain_passes_data();
+    void ordinary_table_costs_the_plain_passes();
 
     void first_checklist_name();
     void answer_status_data();
@@ -358,6 +375,38 @@ void TestSorting::larger_half_first_takes_n_log_n() {
         },
         3);
     QVERIFY2(g.ratio() < 100, qPrintable(g.text()));
+}
+
+void TestSorting::ordinary_table_costs_the_plain_passes_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("sorted_already");
+    QTest::newRow("date") << int(sort_date) << false;
+    QTest::newRow("price") << int(sort_price) << false;
+    QTest::newRow("date, sorted already") << int(sort_date) << true;
+    QTest::newRow("price, sorted already") << int(sort_price) << true;
+    QTest::newRow("security, sorted already") << int(sort_security) << true;
+}
+
+// An ordinary table takes few swaps a pass, so its chains are never sorted by rank: it
+// costs what the passes that swap entries one by one cost (0.7 to 1.0 of it now; 1.6 to 2.4
+// when every chain was sorted by rank on every pass, 1.7 to 9.5 for a table sorted already).
+void TestSorting::ordinary_table_costs_the_plain_passes() {
+    QFETCH(int, key);
+    QFETCH(bool, sorted_already);
+    Table table = ordinary_table(10000);
+    if (sorted_already) as_swapped::sort(table, key);
+    Table t;
+    const Growth g = measure_growth(
+        [&](bool ours) {
+            if (ours) sort_summary_data(t, key);
+            else as_swapped::sort(t, key);
+        },
+        15,
+        [&](bool) {
+            t = table;
+            t.detach();
+        });
+    QVERIFY2(g.ratio() < 1.5, qPrintable(g.text()));
 }
 
 void TestSorting::first_checklist_name() {
