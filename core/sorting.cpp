@@ -5,6 +5,7 @@
 #include "core/text_helpers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -41,20 +42,21 @@ QVector<int32_t> ranks_of(const QVector<T>& values) {
     return rank;
 }
 
-// One pass of the gap-halving shell sort: an insertion sort of each chain of places a gap
-// apart. An insertion sort is a stable sort for an order in which "neither follows" holds
-// among equal elements only, which the entries' order is but for NaN: such an element is
-// passed by none of its kind and passes none. So each chain is sorted here as the insertion
-// sort leaves it, in n log n instead of n squared (an insertion sort of a chain whose larger
-// half comes first takes minutes for a large journal): entries in use go before the others;
-// within each of the two, a NaN key stays where it is and the runs between are sorted
-// stably by key; within a run of equal keys, a NaN tie stays and the pieces between are
-// sorted stably by tie.
+// The insertion sort of a chain of places a gap apart is a stable sort for an order in
+// which "neither follows" holds among equal elements only, which the entries' order is but
+// for NaN: such an element is passed by none of its kind and passes none. So a chain can be
+// sorted as the insertion sort leaves it in n log n instead of n squared (an insertion sort
+// of a chain whose larger half comes first takes minutes for a large journal): entries in
+// use go before the others; within each of the two, a NaN key stays where it is and the
+// runs between are sorted stably by key; within a run of equal keys, a NaN tie stays and
+// the pieces between are sorted stably by tie. Each swap of the insertion sort exchanges
+// two entries of which the first follows the second, which changes none of this, so a
+// chain the swaps have partly sorted comes out the same.
 struct ChainSorter {
     const QVector<bool>& used;
     const QVector<int32_t>& key;  // ranks
     const QVector<int32_t>* tie;  // ranks, or none
-    std::vector<int32_t> in_use_part, free_part;
+    std::vector<int32_t> chain, in_use_part, free_part;
 
     void sort_runs(std::vector<int32_t>::iterator from, std::vector<int32_t>::iterator to,
                    const QVector<int32_t>& rank, const QVector<int32_t>* then) {
@@ -73,7 +75,7 @@ struct ChainSorter {
         }
     }
 
-    void sort_chain(std::vector<int32_t>& chain) {
+    void sort_chain() {
         in_use_part.clear();
         free_part.clear();
         for (int32_t i : chain) (used[i] ? in_use_part : free_part).push_back(i);
@@ -81,23 +83,43 @@ struct ChainSorter {
         sort_runs(free_part.begin(), free_part.end(), key, tie);
         std::copy(free_part.begin(), free_part.end(), std::copy(in_use_part.begin(), in_use_part.end(), chain.begin()));
     }
-};
 
-// The shell sort over positions 0..n of `order`, with the gaps n/2, n/4, ..., 1. The
-// passes move indices, not whole records; the final order is the same as moving the
-// records themselves.
-void shell_sort(QVector<int32_t>& order, ChainSorter& sorter) {
-    const int32_t n = int32_t(order.size()) - 1;
-    int32_t g = n / 2;
-    if (n >= 1 && g == 0) g = 1;
-    std::vector<int32_t> chain;
-    while (g >= 1) {
+    // Every chain of places g apart in order[0..n].
+    void sort_chains(QVector<int32_t>& order, int32_t g) {
+        const int32_t n = int32_t(order.size()) - 1;
         for (int32_t first = 0; first < g && first <= n; ++first) {
             chain.clear();
             for (int32_t p = first; p <= n; p += g) chain.push_back(order[p]);
-            sorter.sort_chain(chain);
+            sort_chain();
             for (size_t k = 0; k < chain.size(); ++k) order[first + int32_t(k) * g] = chain[k];
         }
+    }
+};
+
+// The shell sort over positions 0..n of `order`, with the gaps n/2, n/4, ..., 1: each pass
+// an insertion sort of the chains of places a gap apart. follows(a, b) says whether the
+// entry at the lower position must go behind the one at the higher position. The passes
+// swap indices, not whole records; the final order is the same as swapping the records.
+// An ordinary table takes few swaps a pass, fewer than any sort of the chains would cost,
+// but for some tables they grow with the square of a chain: a pass that has swapped
+// 2 n log2(chain length) times (an ordinary journal's take a quarter of that at most)
+// hands its chains, as far as it got, to sort_chains.
+template <class Follows, class SortChains>
+void shell_sort(QVector<int32_t>& order, Follows follows, SortChains sort_chains) {
+    const int32_t n = int32_t(order.size()) - 1;
+    int32_t g = n / 2;
+    if (n >= 1 && g == 0) g = 1;
+    int32_t* const at = order.data();  // detached once, not at every step
+    while (g >= 1) {
+        const auto chain_length = uint32_t(n / g + 1);
+        int64_t swaps_left = 2 * int64_t(n + 1) * std::bit_width(chain_length);
+        for (int32_t i = g; i <= n && swaps_left > 0; ++i) {
+            for (int32_t j = i - g; j >= 0 && follows(at[j], at[j + g]); j -= g) {
+                std::swap(at[j], at[j + g]);
+                if (--swaps_left == 0) break;
+            }
+        }
+        if (swaps_left == 0) sort_chains(order, g);
         g /= 2;
     }
 }
@@ -110,10 +132,22 @@ void sort_by(QVector<SummaryEntry>& data, const QVector<Key>& key, const QVector
         order[i] = i;
         used[i] = in_use(data[i]);
     }
-    const QVector<int32_t> key_rank = ranks_of(key);
-    const QVector<int32_t> tie_rank = tie ? ranks_of(*tie) : QVector<int32_t>();
-    ChainSorter sorter{used, key_rank, tie ? &tie_rank : nullptr, {}, {}};
-    shell_sort(order, sorter);
+    QVector<int32_t> key_rank, tie_rank;  // made for the first pass that needs them
+    ChainSorter sorter{used, key_rank, tie ? &tie_rank : nullptr, {}, {}, {}};
+    shell_sort(
+        order,
+        [&](int32_t a, int32_t b) {
+            if (used[a] != used[b]) return !used[a];
+            if (key[a] > key[b]) return true;
+            return tie && key[a] == key[b] && (*tie)[a] > (*tie)[b];
+        },
+        [&](QVector<int32_t>& at, int32_t g) {
+            if (key_rank.isEmpty()) {
+                key_rank = ranks_of(key);
+                if (tie) tie_rank = ranks_of(*tie);
+            }
+            sorter.sort_chains(at, g);
+        });
     // Move the records into place cycle by cycle: no second table of records.
     QVector<bool> placed(data.size());
     for (int32_t s = 0; s < order.size(); ++s) {

@@ -61,16 +61,21 @@ QStringList labels(const Table& t) {
 }
 
 // The shell sort as users have always seen it: an insertion sort of the places n/2, n/4, ...
-// 1 apart, entries swapped while the first follows the second.
+// 1 apart, entries swapped while the first follows the second. The keys are read and the
+// records moved as the program's sort does, so that the two differ in cost only by what
+// they do between.
 namespace as_swapped {
 
 template <class Key, class Tie>
 void sort_by(Table& t, const QVector<Key>& key, const QVector<Tie>* tie) {
     QVector<int> at(t.size());
-    for (int i = 0; i < at.size(); ++i) at[i] = i;
+    QVector<bool> used(t.size());
+    for (int i = 0; i < at.size(); ++i) {
+        at[i] = i;
+        used[i] = t[i].Inuse == kTrue;
+    }
     auto follows = [&](int a, int b) {
-        const bool ua = t[a].Inuse == kTrue, ub = t[b].Inuse == kTrue;
-        if (ua != ub) return !ua;
+        if (used[a] != used[b]) return !used[a];
         if (key[a] > key[b]) return true;
         return tie && key[a] == key[b] && (*tie)[a] > (*tie)[b];
     };
@@ -78,31 +83,52 @@ void sort_by(Table& t, const QVector<Key>& key, const QVector<Tie>* tie) {
     for (int g = n >= 1 && n / 2 == 0 ? 1 : n / 2; g >= 1; g /= 2)
         for (int i = g; i <= n; ++i)
             for (int j = i - g; j >= 0 && follows(at[j], at[j + g]); j -= g) std::swap(at[j], at[j + g]);
-    Table sorted;
-    for (int i : at) sorted << t[i];
-    t = sorted;
+    QVector<bool> placed(t.size());
+    for (int s = 0; s < at.size(); ++s) {
+        if (placed[s] || at[s] == s) continue;
+        SummaryEntry held = std::move(t[s]);
+        int k = s;
+        for (; at[k] != s; k = at[k]) {
+            t[k] = std::move(t[at[k]]);
+            placed[k] = true;
+        }
+        t[k] = std::move(held);
+        placed[k] = true;
+    }
 }
 
 void sort(Table& t, int key) {
-    QVector<double> dates;
-    QVector<int32_t> idx;
-    QVector<Currency> prices;
-    QVector<QString> texts;
-    for (const SummaryEntry& e : t) {
-        dates << e.entry_date;
-        idx << e.file_idx;
-        prices << e.price;
-        switch (key) {
-        case sort_security: texts << e.security.toLower(); break;
-        case sort_transaction: texts << e.transaction.toLower(); break;
-        case sort_checklist: texts << first_checklist_name_lower(e).toLower(); break;
-        default: texts << entry_topic_text(e).toLower(); break;
-        }
+    const int n = int(t.size());
+    QVector<double> dates(n);
+    for (int i = 0; i < n; ++i) dates[i] = t[i].entry_date;
+    auto by_text = [&](auto text_of) {
+        QVector<QString> texts(n);
+        for (int i = 0; i < n; ++i) texts[i] = text_of(t[i]).toLower();
+        sort_by(t, texts, &dates);
+    };
+    auto file_indices = [&] {
+        QVector<int32_t> idx(n);
+        for (int i = 0; i < n; ++i) idx[i] = t[i].file_idx;
+        return idx;
+    };
+    switch (key) {
+    case sort_date: {
+        const QVector<int32_t> idx = file_indices();
+        sort_by(t, dates, &idx);
+        break;
     }
-    if (key == sort_date) sort_by(t, dates, &idx);
-    else if (key == sort_price) sort_by(t, prices, &dates);
-    else if (key == sort_order_added) sort_by<int32_t, int32_t>(t, idx, nullptr);
-    else sort_by(t, texts, &dates);
+    case sort_security: by_text([](const SummaryEntry& e) { return e.security; }); break;
+    case sort_transaction: by_text([](const SummaryEntry& e) { return e.transaction; }); break;
+    case sort_price: {
+        QVector<Currency> prices(n);
+        for (int i = 0; i < n; ++i) prices[i] = t[i].price;
+        sort_by(t, prices, &dates);
+        break;
+    }
+    case sort_checklist: by_text([](const SummaryEntry& e) { return first_checklist_name_lower(e); }); break;
+    case sort_topic: by_text([](const SummaryEntry& e) { return entry_topic_text(e); }); break;
+    case sort_order_added: sort_by<int32_t, int32_t>(t, file_indices(), nullptr); break;
+    }
 }
 
 } // namespace as_swapped
@@ -127,6 +153,46 @@ Table tangled_table(QRandomGenerator& rng, int size) {
     return t;
 }
 
+// Tangled entries with the larger half of every key on the places p for which p / period is
+// even, the halves sharing one value. With 2^k + 1 entries the gaps are powers of two: the
+// pass whose gap is `period` finds each of its chains alternating between the halves, and
+// its swaps grow with the square of a chain.
+Table larger_half_first_table(QRandomGenerator& rng, int size, int period) {
+    const double low_dates[] = {0.0, -0.0, 2.0}, high_dates[] = {2.0, 2.5, std::numeric_limits<double>::infinity()};
+    const QStringList low{"", "a", "B"}, high{"b", "B", "c"};
+    // One NaN date in 64 entries to one in 2048: an entry passes none of its kind dated NaN,
+    // so many of them leave a pass few swaps.
+    const quint32 one_in = 1u << rng.bounded(6, 12);
+    Table t;
+    for (int i = 0; i < size; ++i) {
+        const bool larger = (i / period) % 2 == 0;
+        const QStringList& names = larger ? high : low;
+        E e(qPrintable(QString::number(i)));
+        e.e.entry_date = rng.bounded(one_in) == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                                   : (larger ? high_dates : low_dates)[rng.bounded(3)];
+        e.idx(rng.bounded(3) + (larger ? 2 : 0)).sec(names[rng.bounded(3)]).tr(names[rng.bounded(3)]);
+        e.price(rng.bounded(3) + (larger ? 2 : 0)).block(0, names[rng.bounded(3)], true).web(names[rng.bounded(3)]);
+        if (rng.bounded(16) == 0) e.unused();
+        t << e;
+    }
+    return t;
+}
+
+// A journal as users keep it: dates over ten years at whole hours, prices in cents, about
+// 2,000 company names, one entry in a hundred not in use.
+Table ordinary_table(int size) {
+    QRandomGenerator rng(20260315);
+    Table t(size);
+    for (int i = 0; i < size; ++i) {
+        t[i].file_idx = i + 2;
+        t[i].Inuse = rng.bounded(100) == 0 ? kFalse : kTrue;
+        t[i].entry_date = ole_from_date(QDate(2015, 1, 1).addDays(rng.bounded(4000))) + rng.bounded(24) / 24.0;
+        t[i].price = Currency(rng.bounded(5000000)) * 100;
+        t[i].security = QStringLiteral("%1ompany %2").arg(QChar(u'A' + rng.bounded(26))).arg(rng.bounded(80));
+    }
+    return t;
+}
+
 } // namespace
 
 class TestSorting : public QObject {
@@ -142,6 +208,8 @@ private slots:
     void orders_as_the_passes_swap_data();
     void orders_as_the_passes_swap();
     void larger_half_first_takes_n_log_n();
+    void ordinary_table_costs_the_plain_passes_data();
+    void ordinary_table_costs_the_plain_passes();
 
     void first_checklist_name();
     void answer_status_data();
@@ -254,17 +322,29 @@ void TestSorting::core_sorts_its_table() {
 
 void TestSorting::orders_as_the_passes_swap_data() {
     QTest::addColumn<int>("key");
-    for (int k = sort_date; k <= sort_order_added; ++k) QTest::addRow("key %d", k) << k;
+    QTest::addColumn<bool>("larger_half_first");
+    for (int k = sort_date; k <= sort_order_added; ++k) {
+        QTest::addRow("key %d", k) << k << false;
+        QTest::addRow("key %d, larger half first", k) << k << true;
+    }
 }
 
 // Whatever the ties, NaN dates and entries not in use, the order is the one the passes give
-// when they swap entries one by one: lists come out as users have seen them.
+// when they swap entries one by one: lists come out as users have seen them. A larger half
+// first makes the passes hand their chains to the sort by rank, part way through.
 void TestSorting::orders_as_the_passes_swap() {
     QFETCH(int, key);
+    QFETCH(bool, larger_half_first);
     QRandomGenerator rng(20260314 + key);
-    for (int round = 0; round < 300; ++round) {
-        const int size = round < 40 ? round : int(rng.bounded(1, 400));
-        const Table table = tangled_table(rng, size);
+    for (int round = 0; round < (larger_half_first ? 40 : 300); ++round) {
+        Table table;
+        if (larger_half_first) {
+            const int k = int(rng.bounded(8, 11));  // 257 to 1025 entries
+            table = larger_half_first_table(rng, (1 << k) + 1, 1 << rng.bounded(k - 7));
+        } else {
+            const int size = round < 40 ? round : int(rng.bounded(1, 400));
+            table = tangled_table(rng, size);
+        }
         Table expected = table, sorted = table;
         as_swapped::sort(expected, key);
         sort_summary_data(sorted, key);
@@ -295,6 +375,38 @@ void TestSorting::larger_half_first_takes_n_log_n() {
         },
         3);
     QVERIFY2(g.ratio() < 100, qPrintable(g.text()));
+}
+
+void TestSorting::ordinary_table_costs_the_plain_passes_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("sorted_already");
+    QTest::newRow("date") << int(sort_date) << false;
+    QTest::newRow("price") << int(sort_price) << false;
+    QTest::newRow("date, sorted already") << int(sort_date) << true;
+    QTest::newRow("price, sorted already") << int(sort_price) << true;
+    QTest::newRow("security, sorted already") << int(sort_security) << true;
+}
+
+// An ordinary table takes few swaps a pass, so its chains are never sorted by rank: it
+// costs what the passes that swap entries one by one cost (0.7 to 1.0 of it now; 1.6 to 2.4
+// when every chain was sorted by rank on every pass, 1.7 to 9.5 for a table sorted already).
+void TestSorting::ordinary_table_costs_the_plain_passes() {
+    QFETCH(int, key);
+    QFETCH(bool, sorted_already);
+    Table table = ordinary_table(10000);
+    if (sorted_already) as_swapped::sort(table, key);
+    Table t;
+    const Growth g = measure_growth(
+        [&](bool ours) {
+            if (ours) sort_summary_data(t, key);
+            else as_swapped::sort(t, key);
+        },
+        15,
+        [&](bool) {
+            t = table;
+            t.detach();
+        });
+    QVERIFY2(g.ratio() < 1.5, qPrintable(g.text()));
 }
 
 void TestSorting::first_checklist_name() {

@@ -33,12 +33,15 @@ inline qint64 thread_cpu_ns() {
 // caller beforehand. The runs alternate, and the best of each counts: the best is the run a
 // busy machine disturbed least. Freed memory is kept for the next run (for the rest of the
 // process): otherwise every large run pays for fresh pages, which the small ones never do.
-inline Growth measure_growth(const std::function<void(bool large)>& run, int rounds = 7) {
+// prepare, when given, runs before each run and is not counted (a fresh copy to work on).
+inline Growth measure_growth(const std::function<void(bool large)>& run, int rounds = 7,
+                             const std::function<void(bool large)>& prepare = {}) {
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     Growth g{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
     for (int r = 0; r < rounds; ++r) {
         for (bool large : {false, true}) {
+            if (prepare) prepare(large);
             const qint64 start = thread_cpu_ns();
             run(large);
             const qint64 ns = thread_cpu_ns() - start;
