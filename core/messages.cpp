@@ -14,6 +14,10 @@ constexpr qint64 kLogLimit = 60000;
 // tail is read.
 constexpr qint64 kHalvedUpTo = 2 * kLogLimit;
 constexpr qsizetype kTailBytes = kLogLimit / 2;
+// A message is logged up to as many characters as its box shows: a line of megabytes (a
+// reply, a file's contents) would outweigh the whole log, and its trim would keep nothing
+// of the lines before it. At most three bytes a character, well within what a trim keeps.
+constexpr qsizetype kMostLoggedCharacters = 3000;
 
 bool continues_character(char c) { return (uchar(c) & 0xC0) == 0x80; }
 
@@ -46,6 +50,20 @@ bool kept_text(QFile& file, QByteArray& kept) {
     // outweigh the limit: the trimmed log is under its limit whatever it held.
     if (kept.size() + 2 > kLogLimit) kept = utf8_tail(kept, kTailBytes);
     return true;
+}
+
+// The beginning of a long text, and how much of it was left out.
+QString logged_text(const QString& text) {
+    if (text.size() <= kMostLoggedCharacters) return text;
+    qsizetype kept = kMostLoggedCharacters;
+    if (text[kept - 1].isHighSurrogate()) --kept;  // a character is not split
+    const QStringView rest = QStringView(text).sliced(kept);
+    qsizetype left_out = rest.size();
+    for (qsizetype i = 1; i < rest.size(); ++i)
+        if (rest[i].isLowSurrogate() && rest[i - 1].isHighSurrogate()) --left_out;
+    return text.left(kept) + QStringLiteral("\u2026 (%1 character%2 left out)")
+                                 .arg(left_out)
+                                 .arg(left_out == 1 ? QString() : QStringLiteral("s"));
 }
 
 QString prefix_of(int kind) {
@@ -120,7 +138,7 @@ bool Core::write_log_line(const QString& text, QString& why) {
     const QDate today = platform_.clock ? platform_.clock->today() : QDate::currentDate();
     const QString record = today.toString(QStringLiteral("MM-dd-yyyy")) + u' ' + program_version +
                            QStringLiteral(": Num Trans: ") + QString::number(maxSummarydata_index()) +
-                           QStringLiteral(". Data: ") + text + QStringLiteral("\r\n\r\n");
+                           QStringLiteral(". Data: ") + logged_text(text) + QStringLiteral("\r\n\r\n");
     if (file.write(record.toUtf8()) < 0) return fail(file.errorString());
     if (file.size() <= kLogLimit) return file.flush() || fail(file.errorString());
 

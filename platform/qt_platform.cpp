@@ -59,7 +59,7 @@ void show_as_plain_text(QMessageBox& box) {
 }
 
 // A box shows the beginning of a text too long to read in one: a reply's megabytes laid out
-// whole would hold the window for seconds. logs.txt keeps a message whole.
+// whole would hold the window for seconds. logs.txt keeps as many characters.
 QString shown_in_box(const QString& text) {
     constexpr qsizetype kMostCharacters = 3000;
     constexpr qsizetype kMostLines = 50;

@@ -107,6 +107,7 @@ private slots:
     void failed_record_step_leaves_every_file_data();
     void failed_record_step_leaves_every_file();
     void names_standing_nowhere_cost_no_look_at_the_disk();
+    void names_in_one_sub_folder_cost_what_names_at_the_top_cost();
 };
 
 void TestFileSwitch::links_in_the_staging_are_not_followed_data() {
@@ -398,6 +399,35 @@ void TestFileSwitch::names_standing_nowhere_cost_no_look_at_the_disk() {
         5);
     QVERIFY2(g.ratio() < 0.5, qPrintable(g.text()));
     QCOMPARE(read_file(in_place.at("name4999.dat")), QByteArray("stored"));
+}
+
+// Many names in one sub-folder (a restore's kept pages) are settled as many names in the
+// folder itself are: the sub-folder is listed once, not once for each of its names.
+void TestFileSwitch::names_in_one_sub_folder_cost_what_names_at_the_top_cost() {
+    Folders at_top, in_sub;
+    QList<QByteArray> top_names, sub_names;
+    for (int i = 0; i < 200; ++i) {
+        top_names << "name" + QByteArray::number(i) + ".htm";
+        sub_names << "WebData/" + top_names.last();
+        make_file(at_top.at(QString::fromLatin1(top_names.last())), "stored");
+        make_file(in_sub.at(QString::fromLatin1(sub_names.last())), "stored");
+    }
+    const QByteArray top_record = switch_record(top_names), sub_record = switch_record(sub_names);
+    const Growth g = measure_growth(
+        [&](bool sub) {
+            const Folders& f = sub ? in_sub : at_top;
+            make_file(f.staged("switch.journal"), sub ? sub_record : top_record);
+            QVERIFY(!sub || QDir().mkpath(f.staged("WebData")));  // staged files' sub-folder
+            FileSwitch::Settlement done;
+            QString why;
+            QVERIFY2(FileSwitch::settle(f.folder(), done, why), qPrintable(why));
+            QCOMPARE(int(done.what), int(FileSwitch::Settled::finished));
+            QVERIFY(done.kept.isEmpty());
+        },
+        5);
+    // About 1.5 now; 20 with a listing for each name, hundreds when the listings pile up.
+    QVERIFY2(g.ratio() < 4, qPrintable(g.text()));
+    QCOMPARE(read_file(in_sub.at("WebData/name199.htm")), QByteArray("stored"));
 }
 
 QTEST_MAIN(TestFileSwitch)

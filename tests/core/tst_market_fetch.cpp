@@ -375,6 +375,10 @@ void TestMarketFetch::invalid_utf8_data() {
                                                << QString::fromUtf8("<t>\xe2\x80\x9cup\xe2\x80\x9d \xc3\xa9</t>");
     QTest::newRow("after a utf-8 mark") << QByteArray("\xEF\xBB\xBF<t>\x96 \xc3\xa9</t>") << QByteArray()
                                         << QString::fromUtf8("<t>\xe2\x80\x93 \xc3\xa9</t>");
+    // A mark just after such a byte is dropped, as at the start; one after a letter is text.
+    QTest::newRow("a mark after a byte that is not utf-8")
+        << QByteArray("<t>\x96\xEF\xBB\xBFup \xc3\xa9\xEF\xBB\xBF</t>") << QByteArray()
+        << QString::fromUtf8("<t>\xe2\x80\x93up \xc3\xa9\xEF\xBB\xBF</t>");
     // A sequence cut short, an overlong form, a surrogate and a byte past U+10FFFF: each byte on its own.
     QTest::newRow("malformed sequences byte by byte")
         << QByteArray("<t>\xe2\x80 \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xe9</t>") << QByteArray()

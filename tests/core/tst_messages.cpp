@@ -26,6 +26,10 @@ private slots:
     void oversized_log_data();
     void oversized_log();
     void trim_cost_does_not_grow_with_the_log();
+    void long_message_logged_by_its_beginning_data();
+    void long_message_logged_by_its_beginning();
+    void long_message_keeps_the_lines_before_it_data();
+    void long_message_keeps_the_lines_before_it();
     void unwritable_log();
     void line_is_logged_before_its_box_data();
     void line_is_logged_before_its_box();
@@ -175,10 +179,9 @@ void TestMessages::oversized_log_data() {
     // 29900 is no multiple of 3: the character that the cut would split is left out.
     QTest::newRow("cut inside a character") << qint64(0) << repeated(euro, 70000) << "x"
                                             << repeated(euro, 9966) + end;
-    // Half of the 60099 characters takes in all 20000 of three bytes: over the limit.
+    // Half of the 60100 characters takes in all 20000 of three bytes: over the limit.
     QTest::newRow("wide half of a log within twice the limit")
-        << qint64(0) << digits.left(40000) << QString(20000, QChar(0x20AC))
-        << repeated(euro, 9982) + "\r\n\r\n" + kLimitLine;
+        << qint64(0) << digits.left(40000) + repeated(euro, 20000) << "x" << repeated(euro, 9966) + end;
     // Bytes that are not UTF-8 read as U+FFFD, three bytes each.
     QTest::newRow("not UTF-8, near the limit") << qint64(0) << QByteArray(59951, '\xFF') << "x"
                                                << repeated(replacement, 9966) + end;
@@ -222,6 +225,79 @@ void TestMessages::trim_cost_does_not_grow_with_the_log() {
     QVERIFY(prepared);
     QVERIFY(read_file(log).size() <= 60000);
     QVERIFY2(g.ratio() < 10, qPrintable(g.text()));
+}
+
+// A message is logged as far as its box shows it, with how much was left out.
+void TestMessages::long_message_logged_by_its_beginning_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("logged");  // after "Warning: "
+    const QString pair = QString::fromUtf8("\xF0\x9F\x93\x88");  // one character, two halves
+    const QString ellipsis = QString::fromUtf8("\u2026");
+    // "Warning: " takes 9 of the 3000 characters.
+    QTest::newRow("3000 characters, whole") << QString(2991, u'a') << QString(2991, u'a');
+    QTest::newRow("3001, one left out") << QString(2992, u'a') << QString(2991, u'a') + ellipsis + " (1 character left out)";
+    QTest::newRow("a character of two halves is not split")
+        << QString(2990, u'a') + pair + "bc" << QString(2990, u'a') + ellipsis + " (3 characters left out)";
+    QTest::newRow("a character of two halves at the end of what is kept")
+        << QString(2989, u'a') + pair + "b" << QString(2989, u'a') + pair + ellipsis + " (1 character left out)";
+    QTest::newRow("lines") << QStringLiteral("line\r\n").repeated(1000)
+                           << QStringLiteral("line\r\n").repeated(498) + "lin" + ellipsis + " (3009 characters left out)";
+}
+
+void TestMessages::long_message_logged_by_its_beginning() {
+    QFETCH(QString, message);
+    QFETCH(QString, logged);
+    CoreFixture fx;
+    fx.core->SummaryData.resize(1);
+    fx.core->show_message(msg_warning, message);
+    QCOMPARE(fx.messages.box_texts(), QStringList{"Warning: " + message});
+    QCOMPARE(QString::fromUtf8(read_file(fx.path("logs.txt"))),
+             "03-14-2026 4.03: Num Trans: 0. Data: Warning: " + logged + "\r\n\r\n");
+}
+
+// A message of megabytes, as a checklist file's item count or a page's address can make,
+// leaves the lines before it in the log, also when the log is trimmed after it: logged
+// whole, it alone outweighed the trimmed log.
+void TestMessages::long_message_keeps_the_lines_before_it_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("existing");
+    QTest::addColumn<QString>("shown");  // the box's beginning
+    const QString count = "Error: Unable to read the imported checklist file. Error: the item count 99999aaa";
+    const QString address = "Warning: Not a web address. Not opened: smb://host/aaa";
+    QTest::newRow("checklist import") << "import" << 0 << count;
+    QTest::newRow("checklist import, log trimmed") << "import" << 58000 << count;
+    QTest::newRow("refused address") << "address" << 0 << address;
+    QTest::newRow("refused address, log trimmed") << "address" << 58000 << address;
+}
+
+void TestMessages::long_message_keeps_the_lines_before_it() {
+    QFETCH(QString, source);
+    QFETCH(int, existing);
+    QFETCH(QString, shown);
+    CoreFixture fx;
+    write_file(fx.path("logs.txt"), QByteArray(existing, 'o'));
+    fx.core->show_message(msg_error, "the line before");
+    if (source == "import") {
+        // 900,000 letters after the count, within the import's 1 MiB.
+        const QString file = fx.path("big.txt");
+        write_file(file, "Quorbelix Checklist Export: 1.0\r\n<Name>x<\\Name>\r\n<TotalItems>99999" +
+                             QByteArray(900000, 'a') + "<\\TotalItems>\r\n");
+        Checklist c;
+        QVERIFY(!fx.core->import_checklist(c, file));
+    } else {
+        fx.core->shell_open_url("smb://host/" + QString(2000000, u'a'));
+    }
+    const QStringList boxes = fx.messages.box_texts();
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY(boxes[1].startsWith(shown));
+    const QString log = QString::fromUtf8(read_file(fx.path("logs.txt")));
+    QVERIFY2(log.size() <= 60000, qPrintable(QString::number(log.size())));
+    QVERIFY2(log.contains("Data: Error: the line before\r\n\r\n"), qPrintable(log.left(200)));
+    const QString line = ". Data: " + boxes[1].left(3000) + QString::fromUtf8("\u2026 (") +
+                         QString::number(boxes[1].size() - 3000) + " characters left out)\r\n\r\n";
+    QVERIFY(log.contains(line));
+    if (existing) QVERIFY(log.endsWith(line + "\r\nLogs.txt size limit reached. Truncating data.\r\n\r\n"));
+    else QVERIFY(log.endsWith(line));
 }
 
 void TestMessages::unwritable_log() {

@@ -39,10 +39,13 @@ constexpr bool kSanitized = false;
 
 // Far above what any input takes when its reader is bounded (a few tenths of a second at
 // its cap), below what an unbounded one takes on the inputs kept (seconds: a reply of a
-// million lines that held the chart window took five). The sanitizers make every run slower.
+// million lines that held the chart window took five). Under the sanitizers the limit is
+// what those 2 s cost there: readers at their caps took up to about 6 times as long (a
+// feed title of 10 MiB of '&': 1.2 s of processor time against 0.23 s), so an input that
+// passes 15 s is one a normal build reads in over 2.5 s, never one merely sanitized.
 int seconds_per_input() {
     if (const char* s = std::getenv("QB_FUZZ_REPLAY_SECONDS")) return std::max(1, std::atoi(s));
-    return kSanitized ? 6 : 2;
+    return kSanitized ? 15 : 2;
 }
 
 // Address space for the whole process: Qt and the parser's own tables fit many times over;

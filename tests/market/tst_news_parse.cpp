@@ -117,6 +117,8 @@ void TestNewsParse::entities_data() {
     QTest::newRow("escaped apos is decoded once") << "&amp;apos;" << "&apos;" << "'";
     QTest::newRow("escaped ampersand is decoded once") << "&amp;amp;" << "&amp;" << "&";
     QTest::newRow("AT&T escaped for HTML, then for the feed") << "AT&amp;amp;T" << "AT&amp;T" << "AT&T";
+    // Twice for a description, and no more: the feed means "&lt;", as text.
+    QTest::newRow("an escaped reference escaped again") << "&amp;amp;lt;" << "&amp;lt;" << "&lt;";
     QTest::newRow("a reference's ampersand is not read again") << "&#38;apos; &#x26;amp;" << "&apos; &amp;" << "' &";
     both("numeric references", "&#039;s &#8217;, &#x2019; &#X2019;", QString::fromUtf8("'s ’, ’ ’"));
     both("the Windows code page's punctuation by number", "&#147;up&#148; &#150;", QString::fromUtf8("“up” –"));
@@ -285,6 +287,8 @@ void TestNewsParse::descriptions_as_text_data() {
     QTest::newRow("escaped text among tags") << "<code>&lt;br /></code>" << "<code><br /></code>" << "<br />";
     QTest::newRow("escaped text in escaped HTML") << "&lt;p&gt;if a &amp;lt;b&amp;gt; c&lt;/p&gt;" << "<p>if a <b> c</p>"
                                                   << "if a <b> c";
+    QTest::newRow("a reference written as text among tags") << "<p>a &amp;lt;b&amp;gt; c</p>" << "<p>a <b> c</p>"
+                                                            << "a &lt;b&gt; c";
     QTest::newRow("named references in escaped HTML")
         << "&lt;p&gt;Caf&amp;eacute; &amp;amp; AT&amp;amp;T&amp;nbsp;&amp;rsquo;s&lt;/p&gt;"
         << QString::fromUtf8("<p>Café &amp; AT&amp;T ’s</p>") << QString::fromUtf8("Café & AT&T ’s");

@@ -273,6 +273,39 @@ private slots:
         QVERIFY2(g.ratio() < 6, qPrintable(g.text()));
     }
 
+    // A line of other than seven fields that names no price column can be neither a day nor
+    // the heading: its first field never goes to the date reader, and the line costs what a
+    // line of blanks in its place costs. Through the date reader these lines took 6 to 47
+    // times as long, and still no longer than a reply of days of the same size.
+    void lines_that_cannot_count_cost_a_scan_data() {
+        QTest::addColumn<QString>("unit");
+        const QString date_and_numbers = "1/2/2020" + QStringLiteral(" 1").repeated(45);
+        QTest::newRow("1/1/1 lines") << "1/1/1\n";
+        QTest::newRow("a date and numbers") << date_and_numbers + "\n";
+        QTest::newRow("a date and numbers, five fields more") << date_and_numbers + ",1,2,0.5,1,100\n";
+    }
+    void lines_that_cannot_count_cost_a_scan() {
+        QFETCH(QString, unit);
+        const qsizetype size = 1 << 20;
+        const QString heading = QStringLiteral("Date,Open,High,Low,Close,Volume,Adj Close\n");
+        const QString reply = heading + unit.repeated(size / unit.size());
+        QString blanks = unit;
+        for (QChar& c : blanks)
+            if (c != u',' && c != u'\n') c = u' ';
+        const QString blank_reply = heading + blanks.repeated(size / unit.size());
+        const Growth g = measure_growth(
+            [&](bool read_lines) {
+                PriceHistory h;
+                bool ok = false;
+                h.parse_quote_data(read_lines ? reply : blank_reply, "x", ok);
+                QVERIFY(ok);
+                QCOMPARE(h.hist_count, 0);
+            },
+            5);
+        // Up to 1 now.
+        QVERIFY2(g.ratio() < 3, qPrintable(g.text()));
+    }
+
     // Days listed oldest first are turned round; 32 times as many take about 32 times as long.
     void days_take_linear_time() {
         const QString small = days_reply(1 << 15, true), large = days_reply(1 << 20, true);
