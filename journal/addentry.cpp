@@ -245,8 +245,10 @@ void AddEntry::update_foreground_color() {
 
 void AddEntry::update_transaction_types() {
     const QSignalBlocker block(Combo1);
-    while (Combo1->count() > 6) Combo1->removeItem(6);
-    for (const QString& t : core().trans_type) Combo1->addItem(t);
+    // The user's types go and come in one step each: taken from the front of the rest one
+    // by one, 150,000 types held the program for seconds.
+    if (Combo1->count() > 6) Combo1->model()->removeRows(6, Combo1->count() - 6);
+    Combo1->addItems(core().trans_type);
 }
 
 // ---- fields ----

@@ -3,7 +3,7 @@
 #include "core/codepage.h"
 #include "core/core.h"
 #include "core/text_colors.h"
-#include "platform/window_helpers.h"
+#include "platform/field_helpers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace qb {
 namespace {
@@ -39,6 +40,14 @@ const QStringList& reserved_types() {
 
 constexpr int kMaxTypeLength = 25;
 
+// Qt finds no place to break a line in "Spin,Merge,": a list of types without blanks is one
+// run, which Qt reads to its end again for each line the run fills before it breaks the run
+// anywhere. The 150,000 types of a full pref.dat held the window for a minute, and the box is
+// laid out on each filling and each change of its width. A list longer than any a user keeps
+// is broken anywhere from the start, as its runs are anyway; a shorter one wraps at its
+// blanks as ever.
+constexpr qsizetype kLongestListWrappedAtWords = 10000;
+
 void set_base(QWidget* box, uint32_t ole) {
     QPalette pal = box->palette();
     pal.setColor(QPalette::Base, color_from_ole(ole));
@@ -58,6 +67,10 @@ Custom::Custom(QWidget* parent) : QWidget(parent, Qt::Window) {
     trans_text->setObjectName(QStringLiteral("trans_text"));
     trans_text->setFixedHeight(trans_text->fontMetrics().lineSpacing() * 2 + 14);
     trans_text->installEventFilter(this);
+    // What is typed or pasted changes the wrapping before the box lays the text out.
+    connect(trans_text->document(), &QTextDocument::contentsChange, this, [this] {
+        if (!filling_types_) wrap_types_text(trans_text->document()->characterCount() - 1);
+    });
     grid->addWidget(trans_text, 1, 0, 1, 2);
     auto* hint = new QLabel(
         QStringLiteral("Use a comma to seperate each transaction. For example: new-trans1, new-trans2"), this);
@@ -97,7 +110,12 @@ void Custom::form_load() {
     trans_text->setPalette(pal);
     QString types;
     for (const QString& t : c.trans_type) types += t + u',';
-    trans_text->setPlainText(types);
+    // The box lays its text out when it is filled and again when it is first shown at its
+    // width: a long list is filled when the box is shown.
+    if (types.size() > kLongestListWrappedAtWords)
+        loaded_types_ = types;
+    else
+        show_types_text(types);
     for (int i = 0; i < 6; ++i) {
         QLineEdit* e = Example[size_t(i)];
         e->setText(QString::fromLatin1(kColors[i].sample));
@@ -117,6 +135,31 @@ void Custom::form_load() {
     }
 }
 
+void Custom::wrap_types_text(qsizetype length) {
+    const bool long_list = length > kLongestListWrappedAtWords;
+    const QTextOption::WrapMode mode =
+        long_list ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (trans_text->wordWrapMode() != mode) trans_text->setWordWrapMode(mode);
+    // Such a list fills more than two lines at any width: with the scroll bar there from the
+    // start, the box is not laid out again when the bar comes.
+    trans_text->setVerticalScrollBarPolicy(long_list ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+}
+
+void Custom::show_types_text(const QString& text) {
+    // A change of wrapping lays out the text the box holds: it is made while the box holds
+    // the shorter text.
+    const FlagGuard filling(filling_types_);
+    if (text.size() > kLongestListWrappedAtWords) wrap_types_text(text.size());
+    trans_text->setPlainText(text);
+    wrap_types_text(text.size());
+}
+
+void Custom::show_loaded_types() {
+    if (!loaded_types_) return;
+    const QString types = *std::exchange(loaded_types_, std::nullopt);
+    show_types_text(types);
+}
+
 void Custom::Check1_Click(int Index) {
     if (!Check1[size_t(Index)]->isChecked()) return;
     selected_color = int16_t(Index);
@@ -128,6 +171,7 @@ bool Custom::eventFilter(QObject* watched, QEvent* event) {
     if (watched == trans_text) {
         if (event->type() == QEvent::FocusIn) set_base(trans_text, 0xFFFF);
         if (event->type() == QEvent::FocusOut) set_base(trans_text, 0xFFFFFF);
+        if (event->type() == QEvent::Show) show_loaded_types();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -135,14 +179,18 @@ bool Custom::eventFilter(QObject* watched, QEvent* event) {
 void Custom::validate_and_set_trans(bool& ok) {
     Core& c = core();
     ok = false;
+    show_loaded_types();
     QString text = trim_blanks(trans_text->toPlainText());
     text.replace(QStringLiteral("\r\n"), QStringLiteral(","));
     text.replace(u'\n', u',');
-    trans_text->setPlainText(text);
+    // The box shows the list as it was read while the window stays. A list that is taken
+    // closes the window: it is not laid out again for nothing.
+    const auto show_as_read = [&] { show_types_text(text); };
 
     // The new list is built apart and replaces the old one only when all of it is valid.
     QStringList pieces;
     if (!c.string_to_collection(text, pieces)) {
+        show_as_read();
         c.show_message(msg_error, QStringLiteral("Unable to read the transaction types. Transactions NOT updated."));
         return;
     }
@@ -153,6 +201,7 @@ void Custom::validate_and_set_trans(bool& ok) {
         // pref.dat is tagged text: a "<" or ">" in a value would break the file.
         if (p.contains(u'<') || p.contains(u'>')) tag_chars = true;
     }
+    if (reserved || too_long || tag_chars) show_as_read();
     if (reserved)
         c.show_message(msg_error, QStringLiteral("The transactions, buy, sell, hold, thinking, short, cover short, web "
                                                  "page, file, call notes, already exist. You can not add them again. "
@@ -170,6 +219,7 @@ void Custom::validate_and_set_trans(bool& ok) {
     if (!c.save_preferences()) {
         // Kept in memory only, the list would differ from pref.dat without the user knowing.
         c.trans_type = old_types;
+        show_as_read();
         return;
     }
     if (Shell::current()->is_form_loaded(QStringLiteral("AddEntry")))

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -34,6 +35,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Fills trans_text; its wrapping is chosen for the new text before the text is laid out.
+    void show_types_text(const QString& text);
+    // Breaks a list of that length anywhere when it is too long to wrap at its blanks.
+    void wrap_types_text(qsizetype length);
+    // Fills trans_text with the list form_load read, when that is still to be done.
+    void show_loaded_types();
+    bool filling_types_ = false;
+    std::optional<QString> loaded_types_;
+
     void Check1_Click(int Index);
     void activate_button_Click();
     void Close_Click();

@@ -6,6 +6,7 @@
 #include "core/text_helpers.h"
 #include "platform/window_helpers.h"
 #include "shell/custom.h"
+#include "support/growth.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -42,6 +43,7 @@ private slots:
     void enter_moves_along_the_fields_data();
     void enter_moves_along_the_fields();
     void user_types_follow_the_built_in_ones();
+    void long_type_lists_are_replaced_in_the_time_of_their_length();
     void saving_sets_last_custom_type_data();
     void saving_sets_last_custom_type();
     void colour_change_repaints_list_and_editor();
@@ -560,6 +562,33 @@ void TestAddEntry::user_types_follow_the_built_in_ones() {
     QCOMPARE(e->Combo1->count(), 7);
     QCOMPARE(e->Combo1->itemText(5), QString("Cover Short"));
     QCOMPARE(e->Combo1->itemText(6), QString("Add more"));
+}
+
+// The user's part of the list is replaced in about sixteen times what a sixteenth of it
+// takes. Taken one by one from the front of the rest, it was moved up once for each type:
+// the 150,000 types pref.dat holds held Activate Changes for seconds while the editor was open.
+void TestAddEntry::long_type_lists_are_replaced_in_the_time_of_their_length() {
+    EditorFixture f;
+    f.press(button_other_transaction);
+    AddEntry* e = f.editor();
+    QStringList large;
+    for (int i = 0; i < (1 << 17); ++i) large << QStringLiteral("T%1").arg(i);
+    const QStringList small = large.mid(0, large.size() / 16);
+    const Growth g = measure_growth(
+        [&](bool is_large) {
+            for (const QStringList& types : {is_large ? large : small, QStringList()}) {
+                f.core().trans_type = types;
+                e->update_transaction_types();
+                QCOMPARE(e->Combo1->count(), 6 + types.size());
+            }
+        },
+        3);
+    f.core().trans_type = large;
+    e->update_transaction_types();
+    QCOMPARE(e->Combo1->itemText(5), QString("Cover Short"));
+    QCOMPARE(e->Combo1->itemText(6), large.first());
+    QCOMPARE(e->Combo1->itemText(e->Combo1->count() - 1), large.last());
+    QVERIFY2(g.ratio() < 32, qPrintable(g.text()));
 }
 
 void TestAddEntry::saving_sets_last_custom_type_data() {

@@ -2,9 +2,13 @@
 #include "shell_fixture.h"
 
 #include "shell/custom.h"
+#include "support/growth.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -23,6 +27,8 @@ private slots:
     void unknown_stored_colour_activates_as_blue();
     void unchecking_keeps_the_colour();
     void failed_save_keeps_the_old_types();
+    void long_lists_take_the_time_of_their_length_data();
+    void long_lists_take_the_time_of_their_length();
 
 private:
     Custom* open() {
@@ -96,6 +102,8 @@ void TestCustom::load_shows_types_and_colour() {
     Custom* w = open();
     QCOMPARE(w->windowTitle(), QStringLiteral("Customize Transactions and Color"));
     QCOMPARE(w->trans_text->toPlainText(), QStringLiteral("Spin,Merge,"));
+    // A list of a few types wraps at its blanks, as the box always did.
+    QCOMPARE(w->trans_text->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     QCOMPARE(w->selected_color, int16_t(4));
     for (int i = 0; i < 6; ++i) QCOMPARE(w->Check1[size_t(i)]->isChecked(), i == 4);
     QTest::mouseClick(w->Check1[2], Qt::LeftButton);
@@ -146,6 +154,64 @@ void TestCustom::failed_save_keeps_the_old_types() {
     QCOMPARE(f->c().trans_type, QStringList{"Old"});
     QVERIFY(f->s().is_form_loaded("Custom"));
     QVERIFY(!f->messages.boxes.isEmpty());
+}
+
+void TestCustom::long_lists_take_the_time_of_their_length_data() {
+    QTest::addColumn<QString>("done");  // after the window opened
+    QTest::newRow("cancelled") << "cancel";
+    QTest::newRow("activated") << "activate";
+    QTest::newRow("pasted over and activated") << "paste";
+}
+
+// pref.dat holds as many types as a start reads (about 150,000 short names); the window
+// shows them, takes them back and writes pref.dat again byte for byte in about sixteen
+// times what a sixteenth of them takes. Qt found no place to break a line in the list and
+// read it to its end again for each line it filled: the window held the program for a
+// minute, Activate Changes laid the list out once more, and a paste of it as long.
+void TestCustom::long_lists_take_the_time_of_their_length() {
+    QFETCH(QString, done);
+    // Types as many as the program's own save writes within what a start reads.
+    QStringList large{"T0"};
+    f->c().trans_type = large;
+    QVERIFY(f->c().save_preferences());
+    for (qint64 size = QFileInfo(f->path("pref.dat")).size();;) {
+        const QString type = QStringLiteral("T%1").arg(large.size());
+        size += type.size() + 1;
+        if (size > (1 << 20) + (64 << 10)) break;
+        large.append(type);
+    }
+    f->c().trans_type = large;
+    QVERIFY(f->c().save_preferences());
+    const QByteArray saved = read_file(f->path("pref.dat"));
+    f->program.reset();
+    QVERIFY(f->start());
+    QCOMPARE(f->c().trans_type, large);
+    const QStringList small = large.mid(0, large.size() / 16);
+    const auto text_of = [](const QStringList& types) { return types.join(u',') + u','; };
+    const QString small_text = text_of(small), large_text = text_of(large);
+    const Growth g = measure_growth(
+        [&](bool is_large) {
+            f->c().trans_type = done == u"paste" ? QStringList{"Old"} : is_large ? large : small;
+            Custom* w = open();
+            w->grab();
+            if (done != u"paste") QCOMPARE(w->trans_text->toPlainText(), is_large ? large_text : small_text);
+            if (done == u"paste") {
+                QGuiApplication::clipboard()->setText(is_large ? large_text : small_text);
+                w->trans_text->selectAll();
+                QTest::keyClick(w->trans_text, Qt::Key_V, Qt::ControlModifier);
+                w->grab();
+            }
+            QTest::mouseClick(done == u"cancel" ? w->Close : w->activate_button, Qt::LeftButton);
+            QVERIFY(!f->s().is_form_loaded("Custom"));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        },
+        3);
+    if (done != u"cancel") {
+        QCOMPARE(f->c().trans_type, large);
+        QCOMPARE(read_file(f->path("pref.dat")), saved);
+    }
+    QVERIFY(f->messages.boxes.isEmpty());
+    QVERIFY2(g.ratio() < 32, qPrintable(g.text()));
 }
 
 QTEST_MAIN(TestCustom)
