@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -30,6 +31,10 @@ bool served_by_engine(const QString& scheme) {
                                        "chrome", "chrome-error", "chrome-untrusted", "devtools", "view-source"};
     return served.contains(scheme, Qt::CaseInsensitive);
 }
+
+// The engine answers a click in well under a second. A refusal later than this is not the
+// click's: a page's own doing, or one held up behind a page's work.
+constexpr qint64 kAnswerWithinMs = 1000;
 
 // Whether path is in folder where it really is: a link there to a file elsewhere is not.
 bool really_in(const QString& path, const QString& folder) {
@@ -102,9 +107,27 @@ PanePage::PanePage(bool from_disk, QObject* parent)
         const QUrl url = request.requestedUrl();
         if (request.isUserInitiated() && !shown_in_pane(url.scheme()) && !served_by_engine(url.scheme())) not_shown(url);
     });
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool PanePage::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool starts = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress;
+    if (!starts && type != QEvent::MouseButtonRelease && type != QEvent::KeyRelease) return false;
+    // The view's own widget takes its mouse and keys.
+    const QWebEngineView* view = QWebEngineView::forPage(this);
+    if (!view || watched != view->focusProxy()) return false;
+    if (starts) ++inputs_;
+    since_input_.start();
+    return false;
 }
 
 void PanePage::not_shown(const QUrl& url) {
+    // Told only as the answer to the user's last click or key in the pane, once, and at
+    // once: the engine may refuse more than one address for one click (the windows its
+    // script asks for), or hand on a refusal after the user has clicked elsewhere.
+    if (answered_ == inputs_ || !since_input_.isValid() || since_input_.elapsed() > kAnswerWithinMs) return;
+    answered_ = inputs_;
     // The box waits for the user: it comes up once the engine has its answer.
     QMetaObject::invokeMethod(this, [url] { core().shell_open_url(url); }, Qt::QueuedConnection);
 }

@@ -7,6 +7,7 @@
 // next document may already have run. No page hands the desktop anything: an address of
 // a scheme the pane does not show goes to the program's rule for web addresses, which
 // refuses it and says so.
+#include <QElapsedTimer>
 #include <QWebEnginePage>
 
 class QWebEngineView;
@@ -40,16 +41,23 @@ protected:
     bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+    // Counts the user's clicks and keys in the pane's view.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The user's click led to an address the pane does not show: the program's rule is
-    // told once the engine has its answer.
+    // told once the engine has its answer, if that answer is the click's own.
     void not_shown(const QUrl& url);
     // Loads url in view, read or shown unread.
     void load(QWebEngineView* view, const QUrl& url, bool read);
 
     bool from_disk_;
     LocalFileGuard* guard_;
+    // The user's clicks and keys in the view, the time since the last one, and how many of
+    // them had a box.
+    int inputs_ = 0;
+    int answered_ = 0;
+    QElapsedTimer since_input_;
 };
 
 } // namespace qb

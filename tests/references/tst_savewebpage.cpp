@@ -202,6 +202,8 @@ private slots:
     void a_click_in_a_page_hands_the_desktop_nothing();
     void a_page_by_itself_hands_the_desktop_nothing_data();
     void a_page_by_itself_hands_the_desktop_nothing();
+    void each_box_names_the_click_that_caused_it_data();
+    void each_box_names_the_click_that_caused_it();
     void a_kept_page_leads_to_no_other_local_file_by_a_click_data();
     void a_kept_page_leads_to_no_other_local_file_by_a_click();
     void a_stored_address_opens_no_file_but_a_kept_page_data();
@@ -812,6 +814,62 @@ void TestSaveWebPage::a_page_by_itself_hands_the_desktop_nothing() {
     // Live, the script has tried its ways out; kept, it never ran, which leaves the refresh
     // and the frame to try theirs.
     QCOMPARE(evaluate(view, "document.documentElement.hasAttribute('data-tried')").toBool(), !kept);
+}
+
+void TestSaveWebPage::each_box_names_the_click_that_caused_it_data() {
+    QTest::addColumn<QString>("body");  // of a page from the web, beside a #plain block
+    // In order: "element=the address its box names" ("" for none), "title:text" to wait until the page's
+    // title says its script is done, or ">other" for a page without a script (a #plain block and a
+    // #share link), typed.
+    QTest::addColumn<QStringList>("clicks");
+    QTest::newRow("a block opening 200 windows, then clicks elsewhere")
+        << "<p id=\"many\" onclick=\"for (var i = 0; i < 200; ++i) window.open('smb://host/w/' + i);"
+           " document.title = 'Opened'\">many</p>"
+           "<p><a id=\"share\" href=\"smb://host/share\">share</a></p>"
+        << QStringList{"many=smb://host/w/0", "title:Opened", "plain=", "share=smb://host/share",
+                       ">other", "plain=", "share=smb://host/other"};
+    QTest::newRow("a block whose page goes out seconds after the click")
+        << "<p id=\"later\" onclick=\"setTimeout(function () { location.href = 'smb://host/later'; }, 2000)\">later</p>"
+           "<p><a id=\"share\" href=\"smb://host/share\">share</a></p>"
+        << QStringList{"later=", "share=smb://host/share"};
+}
+
+// One click in a page brings at most one box, and it names where that click led: a page's
+// later doings, in its windows or by its timers, are told nothing, and nor is a click that
+// led nowhere.
+void TestSaveWebPage::each_box_names_the_click_that_caused_it() {
+    QFETCH(QString, body);
+    QFETCH(QStringList, clicks);
+    DesktopOpenerSpy desktop;
+    LoopbackHttp server;
+    server.route("/page.htm", ("<html><head><title>Page</title></head><body><p id=\"plain\">plain</p>" + body +
+                               "</body></html>").toUtf8());
+    server.route("/other.htm", "<html><head><title>Other</title></head><body><p id=\"plain\">plain</p>"
+                               "<p><a id=\"share\" href=\"smb://host/other\">share</a></p></body></html>");
+    ReferencesFixture f;
+    SaveWebPage* e = open_new(f);
+    QVERIFY(go_to(e, server.url("/page.htm")));
+    QStringList told;
+    for (const QString& click : std::as_const(clicks)) {
+        if (click == ">other") {
+            e->Web_address->clear();
+            QVERIFY(go_to(e, server.url("/other.htm")));
+            continue;
+        }
+        if (click.startsWith("title:")) {
+            // (The engine may drop the test's own reads of a page while its script runs.)
+            QTRY_COMPARE_WITH_TIMEOUT(e->WebBrowser1->title(), click.mid(6), 60000);
+            continue;
+        }
+        const QString element = click.section(u'=', 0, 0), address = click.section(u'=', 1);
+        QVERIFY2(click_element(e->WebBrowser1, "#" + element), qPrintable(element));
+        if (!address.isEmpty()) told << "Warning: Not a web address. Not opened: " + address;
+        QTRY_COMPARE_WITH_TIMEOUT(f.fx.messages.boxes.size(), told.size(), 10000);
+        // Time for a box that should not come.
+        QTest::qWait(address.isEmpty() ? 2500 : 500);
+        QCOMPARE(f.fx.messages.box_texts(), told);
+    }
+    QCOMPARE(desktop.opened.join(u' '), QString());
 }
 
 void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click_data() {
