@@ -832,11 +832,18 @@ void TestSaveWebPage::each_box_names_the_click_that_caused_it_data() {
         << "<p id=\"later\" onclick=\"setTimeout(function () { location.href = 'smb://host/later'; }, 2000)\">later</p>"
            "<p><a id=\"share\" href=\"smb://host/share\">share</a></p>"
         << QStringList{"later=", "share=smb://host/share"};
+    QTest::newRow("links to files, and a page reaching for files itself")
+        << "<p><a id=\"file\" href=\"file:///etc/passwd\">file</a></p>"
+           "<p><a id=\"file-window\" target=\"_blank\" href=\"file:///etc/hosts\">file in a new window</a></p>"
+           "<iframe src=\"file:///etc/group\"></iframe><script>setInterval(function () {"
+           " var i = new Image(); i.src = 'file:///etc/group?' + Date.now();"
+           " location.href = 'file:///etc/group'; }, 100);</script>"
+        << QStringList{"file=file:///etc/passwd", "plain=", "file-window=file:///etc/hosts", "plain="};
 }
 
 // One click in a page brings at most one box, and it names where that click led: a page's
 // later doings, in its windows or by its timers, are told nothing, and nor is a click that
-// led nowhere.
+// led nowhere. A link to a local file is told as any other address the pane does not show.
 void TestSaveWebPage::each_box_names_the_click_that_caused_it() {
     QFETCH(QString, body);
     QFETCH(QStringList, clicks);
@@ -874,17 +881,21 @@ void TestSaveWebPage::each_box_names_the_click_that_caused_it() {
 
 void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click_data() {
     QTest::addColumn<QString>("link");  // {secret}: a file outside the program folder; {to-secret}: the way there from the page
-    QTest::newRow("the system's accounts") << "file:///etc/passwd";
-    QTest::newRow("a file address") << "file://{secret}";
-    QTest::newRow("a relative path") << "{to-secret}";
-    QTest::newRow("another page of its folder") << "other.htm";
-    QTest::newRow("its folder") << "./";
+    QTest::addColumn<bool>("new_window");
+    QTest::newRow("the system's accounts") << "file:///etc/passwd" << false;
+    QTest::newRow("a file address") << "file://{secret}" << false;
+    QTest::newRow("a relative path") << "{to-secret}" << false;
+    QTest::newRow("another page of its folder") << "other.htm" << false;
+    QTest::newRow("its folder") << "./" << false;
+    QTest::newRow("a file address in a new window") << "file://{secret}" << true;
 }
 
 // A click on a kept page's link to a local file shows nothing in its place: no file of the
-// machine and no other page kept. A link within the page still leads there.
+// machine and no other page kept; the user is told, as of a click on any address the pane
+// does not show. A link within the page still leads there.
 void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click() {
     QFETCH(QString, link);
+    QFETCH(bool, new_window);
     OutsideSecret outside;
     const QString& secret = outside.path;
     ReferencesFixture f;
@@ -892,6 +903,7 @@ void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click() {
     write_file(f.fx.path("Acme/other.htm"), "<html><body>SECRET-MARK other page</body></html>");
     link.replace("{secret}", secret).replace("{to-secret}", QDir(f.fx.path("Acme")).relativeFilePath(secret));
     SaveWebPage* e = reopen_kept_page(f, ("<html><head><title>Kept</title></head><body><p><a id=\"away\" href=\"" + link +
+                                          (new_window ? "\" target=\"_blank" : "") +
                                           "\">away</a></p><p><a id=\"to-part\" href=\"#part\">to the part</a></p>"
                                           "<h2 id=\"part\" style=\"margin-bottom: 2000px\">Part</h2></body></html>")
                                              .toUtf8());
@@ -907,7 +919,8 @@ void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click() {
     QVERIFY(click_element(e->WebBrowser1, "#to-part"));
     QTRY_COMPARE(e->WebBrowser1->url().fragment(), QString("part"));
     QCOMPARE(e->WebBrowser1->url().adjusted(QUrl::RemoveFragment), page);
-    QCOMPARE(f.fx.messages.box_texts(), QStringList());
+    QCOMPARE(f.fx.messages.box_texts(),
+             QStringList{"Warning: Not a web address. Not opened: " + page.resolved(QUrl(link)).toString()});
 }
 
 void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page_data() {
