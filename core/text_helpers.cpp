@@ -25,6 +25,34 @@ double numeric_value(const QString& text) {
     return ok ? v : 0.0;
 }
 
+QString address_as_read(const QString& address) {
+    QString shown;
+    shown.reserve(address.size());
+    for (qsizetype i = 0; i < address.size(); ++i) {
+        const QChar c = address[i];
+        if (c.isSurrogate()) {
+            if (c.isHighSurrogate() && i + 1 < address.size() && address[i + 1].isLowSurrogate()) {
+                const QStringView pair(address.constData() + i, 2);
+                ++i;
+                const QChar::Category kind = QChar::category(QChar::surrogateToUcs4(pair[0], pair[1]));
+                if (kind == QChar::Other_Format) shown += QString::fromLatin1(pair.toUtf8().toPercentEncoding());
+                else shown += pair;
+            } else {
+                shown += QChar(QChar::ReplacementCharacter);  // half a character
+            }
+            continue;
+        }
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: shown += QString::fromLatin1(QString(c).toUtf8().toPercentEncoding()); break;
+        default: shown += c;
+        }
+    }
+    return shown;
+}
+
 QString currency_to_text(Currency value) {
     const bool negative = value < 0;
     // Work on the magnitude as unsigned so the most negative value is safe.

@@ -18,6 +18,12 @@ double numeric_value(const QString& text);
 QString currency_to_text(Currency value);          // "12.5", "0", "-3.0001"
 std::optional<Currency> currency_from_text(const QString& text);  // nullopt: not a number or too large
 
+// An address from outside as a message shows it: the characters that are not seen but
+// change what is seen around them (controls, and format characters such as the marks,
+// embeddings and overrides of the writing direction) stand as the percent escapes of their
+// UTF-8 bytes, as an address bar shows them; the rest as it is.
+QString address_as_read(const QString& address);
+
 QString keep_digits_and_point(const QString& text);
 QString format_price_text(Currency price);
 QString file_name_from_path(const QString& path);

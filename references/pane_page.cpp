@@ -3,15 +3,17 @@
 #include "core/core.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -36,6 +38,13 @@ bool served_by_engine(const QString& scheme) {
                                        "chrome", "chrome-error", "chrome-untrusted", "devtools", "view-source"};
     return served.contains(scheme, Qt::CaseInsensitive);
 }
+
+// The engine answers a click in well under a second. A refusal later than this is not the
+// click's: a page's own doing, or one held up behind a page's work.
+constexpr qint64 kAnswerWithinMs = 1000;
+
+// The engine's console line when it keeps a page from the web from a local file.
+const QString kLocalFileRefused = QStringLiteral("Not allowed to load local resource: ");
 
 // Whether path is in folder where it really is: a link there to a file elsewhere is not.
 bool really_in(const QString& path, const QString& folder) {
@@ -182,17 +191,77 @@ PanePage::PanePage(bool from_disk, QObject* parent)
     // user's click or key: the click is told why nothing opened, a page's own doings are not.
     s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
     setUrlRequestInterceptor(guard_);
-    // No page gets a window of its own; a click for one at an address of such a scheme is
-    // told as the same link in the page is.
+    // No page gets a window of its own; a click for one at a local file or an address of
+    // such a scheme is told as the same link in the page is.
     connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
         const QUrl url = request.requestedUrl();
-        if (request.isUserInitiated() && !shown_in_pane(url.scheme()) && !served_by_engine(url.scheme())) not_shown(url);
+        const bool told = url.isLocalFile() || (!shown_in_pane(url.scheme()) && !served_by_engine(url.scheme()));
+        if (request.isUserInitiated() && told) not_shown(url);
     });
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool PanePage::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool starts = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress;
+    if (!starts && type != QEvent::MouseButtonRelease && type != QEvent::KeyRelease) return false;
+    // The view's own widget takes its mouse and keys.
+    const QWebEngineView* view = QWebEngineView::forPage(this);
+    if (!view || watched != view->focusProxy()) return false;
+    if (starts) ++inputs_;
+    since_input_.start();
+    const auto* mouse = type == QEvent::MouseButtonRelease ? static_cast<QMouseEvent*>(event) : nullptr;
+    if (mouse && !from_disk_ && (mouse->button() == Qt::LeftButton || mouse->button() == Qt::MiddleButton))
+        look_under_click(mouse->position());
+    return false;
 }
 
 void PanePage::not_shown(const QUrl& url) {
+    // Told only as the answer to the user's last click or key in the pane, once, and at
+    // once: the engine may refuse more than one address for one click (the windows its
+    // script asks for), or hand on a refusal after the user has clicked elsewhere.
+    if (answered_ == inputs_ || !since_input_.isValid() || since_input_.elapsed() > kAnswerWithinMs) return;
+    answered_ = inputs_;
     // The box waits for the user: it comes up once the engine has its answer.
     QMetaObject::invokeMethod(this, [url] { core().shell_open_url(url); }, Qt::QueuedConnection);
+}
+
+void PanePage::look_under_click(QPointF at) {
+    at /= zoomFactor();
+    const int input = inputs_;
+    // Asked in the program's own script world: the page's scripts cannot answer for it.
+    runJavaScript(QStringLiteral("(function (e) { var a = e && e.closest('a[href], area[href]');"
+                                 " return a && typeof a.href == 'string' ? a.href : ''; })"
+                                 "(document.elementFromPoint(%1, %2))")
+                      .arg(at.x())
+                      .arg(at.y()),
+                  QWebEngineScript::ApplicationWorld, [this, input](const QVariant& link) {
+                      // No answer: the page went.
+                      if (!link.isValid()) return;
+                      const QUrl url(link.toString());
+                      if (!url.isLocalFile()) return;
+                      clicked_file_ = url;
+                      clicked_file_input_ = input;
+                      tell_refused_file();
+                  });
+}
+
+void PanePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) {
+    if (from_disk_ || !message.startsWith(kLocalFileRefused)) return;
+    if (refused_files_input_ != inputs_) {
+        refused_files_.clear();
+        refused_files_input_ = inputs_;
+    }
+    // The click's own refusal comes first after it; a page may add its own without end.
+    if (refused_files_.size() < 16) refused_files_ << QUrl(message.mid(kLocalFileRefused.size()));
+    tell_refused_file();
+}
+
+void PanePage::tell_refused_file() {
+    // The click's own link, not a file the page reached for by itself meanwhile.
+    if (clicked_file_input_ != inputs_ || refused_files_input_ != inputs_ || !refused_files_.contains(clicked_file_)) return;
+    clicked_file_input_ = -1;
+    not_shown(clicked_file_);
 }
 
 bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
@@ -212,9 +281,14 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
     // A local file is shown only as the page itself, and only when the program or the
     // user asked for it: neither a page from the web nor a page's own redirect, form or
     // frame leads to one, and a click in a page from disk leads nowhere but within it.
+    if (type == NavigationTypeLinkClicked) {
+        const bool itself = QDir::cleanPath(url.toLocalFile()) == QDir::cleanPath(this->url().toLocalFile());
+        if (from_disk_ && is_main_frame && itself) return true;
+        // The user is told, as of a click on any address the pane does not show.
+        not_shown(url);
+        return false;
+    }
     if (!from_disk_ || !is_main_frame) return false;
-    if (type == NavigationTypeLinkClicked)
-        return QDir::cleanPath(url.toLocalFile()) == QDir::cleanPath(this->url().toLocalFile());
     return type == NavigationTypeTyped || type == NavigationTypeBackForward || type == NavigationTypeReload;
 }
 

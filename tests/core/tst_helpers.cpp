@@ -33,6 +33,8 @@ private slots:
     void launch();
     void open_url_data();
     void open_url();
+    void refused_address_reads_as_written_data();
+    void refused_address_reads_as_written();
     void text_file();
     void date_texts_data();
     void date_texts();
@@ -248,6 +250,41 @@ void TestHelpers::open_url() {
         QCOMPARE(fx.shell.urls, QList<QUrl>{QUrl(opened)});
         QVERIFY(fx.messages.boxes.isEmpty());
     }
+}
+
+void TestHelpers::refused_address_reads_as_written_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("from_a_page");  // read already, as a pane hands it on; else text as typed or stored
+    QTest::addColumn<QString>("shown");     // after "Not opened: "
+    QTest::newRow("right-to-left override in a page's link") << "smb://127.0.0.1/%E2%80%AEtxt.exe" << true
+                                                             << "smb://127.0.0.1/%E2%80%AEtxt.exe";
+    QTest::newRow("right-to-left override in a text") << QStringLiteral("smb://127.0.0.1/\u202Etxt.exe") << false
+                                                      << "smb://127.0.0.1/%E2%80%AEtxt.exe";
+    QTest::newRow("isolates, marks and embeddings")
+        << QStringLiteral("ssh://h/\u2067a\u2069\u2066b\u2068c\u200F\u200E\u061C\u202Ad\u202B\u202C\u202D") << false
+        << "ssh://h/%E2%81%A7a%E2%81%A9%E2%81%A6b%E2%81%A8c%E2%80%8F%E2%80%8E%D8%9C%E2%80%AAd%E2%80%AB%E2%80%AC%E2%80%AD";
+    QTest::newRow("controls and line breaks") << QStringLiteral("mailto:a\r\nb\tc\u0085d\u2028e\u2029") << false
+                                              << "mailto:a%0D%0Ab%09c%C2%85d%E2%80%A8e%E2%80%A9";
+    QTest::newRow("format characters beyond the first plane") << QStringLiteral("qbxcustom:\U000E0041\U000E007F") << false
+                                                              << "qbxcustom:%F3%A0%81%81%F3%A0%81%BF";
+    QTest::newRow("letters of any script stay") << QStringLiteral("smb://host/\u0444\u0430\u0439\u043b/\u05e9/\U0001F600") << true
+                                               << QStringLiteral("smb://host/\u0444\u0430\u0439\u043b/\u05e9/\U0001F600");
+    QTest::newRow("escapes of letters stay as written") << "C:\\%41%E2%80%AE" << false << "C:\\%41%E2%80%AE";
+}
+
+// A refused address names what it leads to in the box: no character in it turns the text
+// around it, breaks its line or hides between its letters.
+void TestHelpers::refused_address_reads_as_written() {
+    QFETCH(QString, address);
+    QFETCH(bool, from_a_page);
+    QFETCH(QString, shown);
+    CoreFixture fx;
+    if (from_a_page)
+        fx.core->shell_open_url(QUrl(address));
+    else
+        fx.core->shell_open_url(address);
+    QVERIFY(fx.shell.urls.isEmpty());
+    QCOMPARE(fx.messages.box_texts(), QStringList{"Warning: Not a web address. Not opened: " + shown});
 }
 
 void TestHelpers::text_file() {

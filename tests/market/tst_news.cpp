@@ -149,6 +149,7 @@ private slots:
     void failed_fetches();
     void opening_articles();
     void article_links_as_the_feed_means_them();
+    void refused_article_link_reads_as_written();
     void saving_an_article();
     void refused_save_leaves_nothing_behind();
 };
@@ -579,6 +580,20 @@ void TestNews::opening_articles() {
     QCOMPARE(f.boxes().size(), 1);
     QVERIFY(!f.editor || f.editor->handed.isEmpty());
     QCOMPARE(f.news->save_button[3]->text(), "Save");
+}
+
+// A link that is no web address is named in its box as it is written: a right-to-left
+// override in it turns nothing around.
+void TestNews::refused_article_link_reads_as_written() {
+    NewsFixture f;
+    f.current("IBM", "Intl Business Machines");
+    f.feeds["IBM"] = "<rss><item><title>One</title><link>smb://127.0.0.1/\xe2\x80\xaetxt.exe</link></item></rss>";
+    QVERIFY(f.open());
+    QTest::mouseClick(f.news->title_box[0], Qt::LeftButton);
+    QTest::mouseClick(f.news->save_button[0], Qt::LeftButton);
+    const QString told = "Warning: The article's address is not a web address and was not used: smb://127.0.0.1/%E2%80%AEtxt.exe";
+    QCOMPARE(f.boxes(), QStringList({told, told}));
+    QVERIFY(f.fx.shell.urls.isEmpty());
 }
 
 // A link escaped for the feed, in a CDATA section or among line ends is opened and kept

@@ -202,6 +202,8 @@ private slots:
     void a_click_in_a_page_hands_the_desktop_nothing();
     void a_page_by_itself_hands_the_desktop_nothing_data();
     void a_page_by_itself_hands_the_desktop_nothing();
+    void each_box_names_the_click_that_caused_it_data();
+    void each_box_names_the_click_that_caused_it();
     void a_kept_page_leads_to_no_other_local_file_by_a_click_data();
     void a_kept_page_leads_to_no_other_local_file_by_a_click();
     void a_stored_address_opens_no_file_but_a_kept_page_data();
@@ -821,19 +823,86 @@ void TestSaveWebPage::a_page_by_itself_hands_the_desktop_nothing() {
     QCOMPARE(evaluate(view, "document.documentElement.hasAttribute('data-tried')").toBool(), !kept);
 }
 
+void TestSaveWebPage::each_box_names_the_click_that_caused_it_data() {
+    QTest::addColumn<QString>("body");  // of a page from the web, beside a #plain block
+    // In order: "element=the address its box names" ("" for none), "title:text" to wait until the page's
+    // title says its script is done, or ">other" for a page without a script (a #plain block and a
+    // #share link), typed.
+    QTest::addColumn<QStringList>("clicks");
+    QTest::newRow("a block opening 200 windows, then clicks elsewhere")
+        << "<p id=\"many\" onclick=\"for (var i = 0; i < 200; ++i) window.open('smb://host/w/' + i);"
+           " document.title = 'Opened'\">many</p>"
+           "<p><a id=\"share\" href=\"smb://host/share\">share</a></p>"
+        << QStringList{"many=smb://host/w/0", "title:Opened", "plain=", "share=smb://host/share",
+                       ">other", "plain=", "share=smb://host/other"};
+    QTest::newRow("a block whose page goes out seconds after the click")
+        << "<p id=\"later\" onclick=\"setTimeout(function () { location.href = 'smb://host/later'; }, 2000)\">later</p>"
+           "<p><a id=\"share\" href=\"smb://host/share\">share</a></p>"
+        << QStringList{"later=", "share=smb://host/share"};
+    QTest::newRow("links to files, and a page reaching for files itself")
+        << "<p><a id=\"file\" href=\"file:///etc/passwd\">file</a></p>"
+           "<p><a id=\"file-window\" target=\"_blank\" href=\"file:///etc/hosts\">file in a new window</a></p>"
+           "<iframe src=\"file:///etc/group\"></iframe><script>setInterval(function () {"
+           " var i = new Image(); i.src = 'file:///etc/group?' + Date.now();"
+           " location.href = 'file:///etc/group'; }, 100);</script>"
+        << QStringList{"file=file:///etc/passwd", "plain=", "file-window=file:///etc/hosts", "plain="};
+}
+
+// One click in a page brings at most one box, and it names where that click led: a page's
+// later doings, in its windows or by its timers, are told nothing, and nor is a click that
+// led nowhere. A link to a local file is told as any other address the pane does not show.
+void TestSaveWebPage::each_box_names_the_click_that_caused_it() {
+    QFETCH(QString, body);
+    QFETCH(QStringList, clicks);
+    DesktopOpenerSpy desktop;
+    LoopbackHttp server;
+    server.route("/page.htm", ("<html><head><title>Page</title></head><body><p id=\"plain\">plain</p>" + body +
+                               "</body></html>").toUtf8());
+    server.route("/other.htm", "<html><head><title>Other</title></head><body><p id=\"plain\">plain</p>"
+                               "<p><a id=\"share\" href=\"smb://host/other\">share</a></p></body></html>");
+    ReferencesFixture f;
+    SaveWebPage* e = open_new(f);
+    QVERIFY(go_to(e, server.url("/page.htm")));
+    QStringList told;
+    for (const QString& click : std::as_const(clicks)) {
+        if (click == ">other") {
+            e->Web_address->clear();
+            QVERIFY(go_to(e, server.url("/other.htm")));
+            continue;
+        }
+        if (click.startsWith("title:")) {
+            // (The engine may drop the test's own reads of a page while its script runs.)
+            QTRY_COMPARE_WITH_TIMEOUT(e->WebBrowser1->title(), click.mid(6), 60000);
+            continue;
+        }
+        const QString element = click.section(u'=', 0, 0), address = click.section(u'=', 1);
+        QVERIFY2(click_element(e->WebBrowser1, "#" + element), qPrintable(element));
+        if (!address.isEmpty()) told << "Warning: Not a web address. Not opened: " + address;
+        QTRY_COMPARE_WITH_TIMEOUT(f.fx.messages.boxes.size(), told.size(), 10000);
+        // Time for a box that should not come.
+        QTest::qWait(address.isEmpty() ? 2500 : 500);
+        QCOMPARE(f.fx.messages.box_texts(), told);
+    }
+    QCOMPARE(desktop.opened.join(u' '), QString());
+}
+
 void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click_data() {
     QTest::addColumn<QString>("link");  // {secret}: a file outside the program folder; {to-secret}: the way there from the page
-    QTest::newRow("the system's accounts") << "file:///etc/passwd";
-    QTest::newRow("a file address") << "file://{secret}";
-    QTest::newRow("a relative path") << "{to-secret}";
-    QTest::newRow("another page of its folder") << "other.htm";
-    QTest::newRow("its folder") << "./";
+    QTest::addColumn<bool>("new_window");
+    QTest::newRow("the system's accounts") << "file:///etc/passwd" << false;
+    QTest::newRow("a file address") << "file://{secret}" << false;
+    QTest::newRow("a relative path") << "{to-secret}" << false;
+    QTest::newRow("another page of its folder") << "other.htm" << false;
+    QTest::newRow("its folder") << "./" << false;
+    QTest::newRow("a file address in a new window") << "file://{secret}" << true;
 }
 
 // A click on a kept page's link to a local file shows nothing in its place: no file of the
-// machine and no other page kept. A link within the page still leads there.
+// machine and no other page kept; the user is told, as of a click on any address the pane
+// does not show. A link within the page still leads there.
 void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click() {
     QFETCH(QString, link);
+    QFETCH(bool, new_window);
     OutsideSecret outside;
     const QString& secret = outside.path;
     ReferencesFixture f;
@@ -841,6 +910,7 @@ void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click() {
     write_file(f.fx.path("Acme/other.htm"), "<html><body>SECRET-MARK other page</body></html>");
     link.replace("{secret}", secret).replace("{to-secret}", QDir(f.fx.path("Acme")).relativeFilePath(secret));
     SaveWebPage* e = reopen_kept_page(f, ("<html><head><title>Kept</title></head><body><p><a id=\"away\" href=\"" + link +
+                                          (new_window ? "\" target=\"_blank" : "") +
                                           "\">away</a></p><p><a id=\"to-part\" href=\"#part\">to the part</a></p>"
                                           "<h2 id=\"part\" style=\"margin-bottom: 2000px\">Part</h2></body></html>")
                                              .toUtf8());
@@ -856,7 +926,8 @@ void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click() {
     QVERIFY(click_element(e->WebBrowser1, "#to-part"));
     QTRY_COMPARE(e->WebBrowser1->url().fragment(), QString("part"));
     QCOMPARE(e->WebBrowser1->url().adjusted(QUrl::RemoveFragment), page);
-    QCOMPARE(f.fx.messages.box_texts(), QStringList());
+    QCOMPARE(f.fx.messages.box_texts(),
+             QStringList{"Warning: Not a web address. Not opened: " + page.resolved(QUrl(link)).toString()});
 }
 
 void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page_data() {

@@ -9,10 +9,11 @@
 namespace qb::test {
 
 // Addresses of schemes that the desktop would hand to a program: a share that mounts, a
-// login, a mail program, a handler that some program installed.
+// login, a mail program, a handler that some program installed, and a share whose file name
+// holds a right-to-left override (read plainly, it would end in "exe.txt").
 inline const QStringList kOutsideAddresses = {"smb://files.example.com/share", "ssh://user@files.example.com/home",
                                               "sftp://files.example.com/upload", "mailto:someone@example.com",
-                                              "qbxcustom:hello"};
+                                              "qbxcustom:hello", "smb://127.0.0.1/%E2%80%AEtxt.exe"};
 
 // While it lives, what anything hands QDesktopServices at an address of those schemes
 // comes here instead of to the desktop.

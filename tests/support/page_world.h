@@ -133,7 +133,7 @@ inline void click_each_outside_address(QWebEngineView* view, const FakePresenter
             QTRY_VERIFY2_WITH_TIMEOUT(messages.boxes.size() > before || !desktop.opened.isEmpty(), qPrintable(element), 10000);
             QCOMPARE(desktop.opened.join(u' '), QString());
             told << "Warning: Not a web address. Not opened: " + kOutsideAddresses[i];
-            QCOMPARE(messages.box_texts().join(u'\n'), told.join(u'\n'));
+            QCOMPARE(messages.box_texts(), told);
         }
     }
 }
