@@ -1146,7 +1146,11 @@ void TestSaveWebPage::no_menu_action_or_alt_click_reads_a_file() {
     check_no_action_reads_a_file(e->WebBrowser1);
     if (QTest::currentTestFailed()) return;
     QVERIFY(!holds_a_file(shown_in(e->WebBrowser1)));
-    QCOMPARE(f.fx.messages.box_texts(), QStringList());
+    // The user's own click and Enter on the link may each be told, as any refused click is;
+    // nothing else is.
+    const QStringList boxes = f.fx.messages.box_texts();
+    QVERIFY2(boxes.size() <= 2, qPrintable(boxes.join(u'\n')));
+    for (const QString& box : boxes) QCOMPARE(box, "Warning: Not a web address. Not opened: " + file.toString());
 }
 
 void TestSaveWebPage::checks_data() {
