@@ -16,7 +16,9 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolBar>
+#include <cstdlib>
 #include <exception>
+#include <xcb/xcb.h>
 
 namespace qb {
 namespace {
@@ -43,6 +45,26 @@ bool edits_text(const QKeyEvent* key) {
                                         QKeySequence::Redo, QKeySequence::SelectAll, QKeySequence::Delete})
         if (key->matches(k)) return true;
     return false;
+}
+
+// Whether the window system has the window at the size Qt knows. A window manager that
+// publishes no frame extents (twm) leaves Qt to measure the frame against the window's
+// size as last heard of. When the manager moves the frame and sizes it at once, the move
+// may be handled after the frame has its new size and before Qt hears of the window's:
+// the frame then seems to hold borders of hundreds of pixels, and the window fitted into
+// it would shrink to its menus and toolbar.
+bool size_is_current(const QWidget* window) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || QGuiApplication::platformName() != u"xcb" || !window->internalWinId()) return true;
+    xcb_get_geometry_reply_t* now =
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window->internalWinId())), nullptr);
+    if (!now) return true;
+    const qreal ratio = window->devicePixelRatioF();
+    const bool current =
+        now->width == qRound(window->width() * ratio) && now->height == qRound(window->height() * ratio);
+    std::free(now);
+    return current;
 }
 
 } // namespace
@@ -108,6 +130,7 @@ void MDIMain::keep_frame_size() {
     if (!frame_target_.isValid() || (fitted_client_.isValid() && size() != fitted_client_)) return;
     const QSize decoration = frameGeometry().size() - size();
     const QSize client = (frame_target_ - decoration).expandedTo(QSize(1, 1));
+    if (client != size() && !size_is_current(this)) return;
     fitted_client_ = client;
     if (client != size()) resize(client);
 }

@@ -5,18 +5,18 @@
 // so tests may run side by side.
 // Started before the application object exists, so without QProcess.
 #include <QByteArray>
-#include <QThread>
+#include <QList>
 #include <QStandardPaths>
 #include <QString>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 #include <xcb/xcb.h>
 
 extern char** environ;
@@ -70,43 +70,51 @@ public:
         return true;
     }
 
-    // Starts a window manager on the display and waits until it manages windows.
-    bool start_window_manager(const QByteArray& name) {
+    // Starts a window manager on the display, with these arguments, and waits until it
+    // manages windows.
+    bool start_window_manager(const QByteArray& name, const QList<QByteArray>& arguments = {}) {
         const QByteArray program = QStandardPaths::findExecutable(QString::fromLocal8Bit(name)).toLocal8Bit();
         if (program.isEmpty()) return fail("the window manager is not installed (scripts/test installs it)");
-        const char* argv[] = {program.constData(), nullptr};
-        if (posix_spawn(&manager_, program.constData(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+        std::vector<const char*> argv{program.constData()};
+        for (const QByteArray& argument : arguments) argv.push_back(argument.constData());
+        argv.push_back(nullptr);
+        const int spawned =
+            posix_spawn(&manager_, program.constData(), nullptr, nullptr, const_cast<char**>(argv.data()), environ);
+        if (spawned != 0) {
             manager_ = 0;
             return fail("the window manager could not be started");
         }
-        for (int i = 0; i < 200; ++i) {
-            if (window_manager_running()) return true;
-            QThread::msleep(50);
-        }
-        return fail("the window manager did not come up");
+        if (!framed_by_window_manager()) return fail("the window manager did not come up");
+        return true;
     }
 
 private:
-    // A window manager of today names its window on the root, and the hints it knows.
-    static bool window_manager_running() {
+    // Whether a window mapped on the display gets the window manager's frame, within 10 s.
+    // A manager takes in the windows already mapped as it starts, so one window will do.
+    static bool framed_by_window_manager() {
         xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        bool running = false;
+        bool framed = false;
         if (!xcb_connection_has_error(c)) {
-            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-            running = true;
-            for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED"}) {
-                xcb_intern_atom_reply_t* atom =
-                    xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-                xcb_get_property_reply_t* value =
-                    atom ? xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_ANY, 0, 1), nullptr)
-                         : nullptr;
-                running = running && value && value->value_len > 0;
-                std::free(value);
-                std::free(atom);
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+            const xcb_window_t probe = xcb_generate_id(c);
+            const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+            xcb_map_window(c, probe);
+            xcb_flush(c);
+            pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+            for (int waited = 0; !framed && waited < 10000; waited += 50) {
+                while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                    framed = framed || (event->response_type & 0x7f) == XCB_REPARENT_NOTIFY;
+                    std::free(event);
+                }
+                if (!framed) ::poll(&p, 1, 50);
             }
+            xcb_destroy_window(c, probe);
+            xcb_flush(c);
         }
         xcb_disconnect(c);
-        return running;
+        return framed;
     }
 
     static bool fail(const char* why) {
