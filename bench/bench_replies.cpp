@@ -1,9 +1,10 @@
 // Service replies at the size the transport lets through (10 MiB), in the shapes that cost
 // their readers most, each read as its window reads it: a price-history reply from the
 // transport into the chart's points; a quote reply into one symbol's price (the entry
-// editor, the research fields, the news window), into the quotes window's ten slots, and
-// into every entry of a journal of 2,000 entries with 500 symbols (the entry list's Quotes
-// button, from the fetch to the quotes shown).
+// editor, the research fields, the news window), into the quotes window's ten slots, into
+// every entry of a journal of 2,000 entries with 500 symbols (the entry list's Quotes
+// button, from the fetch to the quotes shown), and, for symbols of other shapes, into each
+// of many symbols as the entry list reads them (the fetch, then one reading for all).
 // Each shape: best and median of its runs (one run for a shape over 5 s, three over 1 s,
 // else five), and the peak of resident memory above what the process held before its
 // first run (a shape after others may reuse their freed memory: run one shape a process
@@ -51,13 +52,33 @@ QByteArray lines(const QByteArray& head, const std::function<QByteArray(int)>& l
     return qb::bench::filled(head, [&](qsizetype i) { return line(int(i)); }, kReplyBytes);
 }
 
-enum class Reader { History, OneQuote, QuotesWindow, EntryList };
+enum class Reader { History, OneQuote, QuotesWindow, EntryList, ManyQuotes };
 
 struct Shape {
     const char* name;
     Reader reader;
     std::function<QByteArray()> reply;  // made only when the shape runs
+    QStringList symbols = {};           // the quotes window's (S0 to S9 when none) or ManyQuotes'
 };
+
+const QByteArray kOtherLine = "\"OTHER\",84.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n";
+
+// A to J.
+QStringList ten_letters() {
+    QStringList symbols;
+    for (char c = 'A'; c <= 'J'; ++c) symbols << QString(QChar::fromLatin1(c));
+    return symbols;
+}
+
+// count symbols of two characters: a capital of first (from the 26 letters on), then a
+// capital or a digit, with between them a quote when quoted.
+QStringList two_character_symbols(int count, char16_t first, bool quoted) {
+    const QString second = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    QStringList symbols;
+    for (int i = 0; i < count; ++i)
+        symbols << QChar(char16_t(first + i / second.size())) + QString(quoted ? "\"" : "") + second[i % second.size()];
+    return symbols;
+}
 
 const QByteArray kHeading = "Date,Open,High,Low,Close,Volume,Adj Close\n";
 
@@ -94,6 +115,26 @@ std::vector<Shape> shapes() {
         {"quotes window: none of ten symbols", Reader::QuotesWindow,
          [=] { return at_limit("", "\"OTHER\",84.50,\"8/18/2005\",\"4:00pm\",-0.31,1,2,3,4\r\n"); }},
         {"quotes window: quotes only", Reader::QuotesWindow, [=] { return at_limit("\"S0\",1.5,1,1,1,1\n", "\""); }},
+        // Ten one-letter symbols in a reply of one letter between quotes: every text between
+        // two quotes is one letter long, as the symbols are.
+        {"quotes of A-J: \"a\", only", Reader::ManyQuotes, [=] { return at_limit("", "\"a\","); }, ten_letters()},
+        {"quotes window: A-J, \"a\", only", Reader::QuotesWindow, [=] { return at_limit("", "\"a\","); }, ten_letters()},
+        // Symbols outside ASCII (a Latin-1 capital, then a letter or digit), none in the reply.
+        {"quotes of 900 non-ASCII symbols", Reader::ManyQuotes, [=] { return at_limit("", kOtherLine); },
+         two_character_symbols(900, u'\u00c0', false)},
+        {"quotes window: ten non-ASCII symbols", Reader::QuotesWindow, [=] { return at_limit("", kOtherLine); },
+         two_character_symbols(10, u'\u00c0', false)},
+        // Symbols holding a quote (A"B), their first letter all over the reply.
+        {"quotes of 900 symbols holding a quote", Reader::ManyQuotes, [=] { return at_limit("", "\"a\","); },
+         two_character_symbols(900, u'A', true)},
+        // Symbols after a quote ("A): keys beginning with an empty text between quotes, in a
+        // reply of quotes alone.
+        {"quotes of \"A to \"Z: quotes only", Reader::ManyQuotes, [=] { return at_limit("", "\""); },
+         [] {
+             QStringList symbols;
+             for (char c = 'A'; c <= 'Z'; ++c) symbols << QStringLiteral("\"") + QChar::fromLatin1(c);
+             return symbols;
+         }()},
         // The symbols asked for (and every other of the journal's) at the end of a long reply.
         {"entry list: the symbols after 10 MB", Reader::EntryList, [=] {
              QByteArray tail;
@@ -134,11 +175,19 @@ void run_once(const Shape& s, ReplyHttp& http, const qb::Platform* platform) {
         break;
     }
     case Reader::QuotesWindow: {
-        const QString symbols = "S0,S1,S2,S3,S4,S5,S6,S7,S8,S9";
-        const std::optional<QString> reply = qb::get_quotes_once(&http, symbols);
+        QStringList symbols = s.symbols;
+        for (int i = 0; symbols.isEmpty() && i < qb::kQuoteSlots; ++i) symbols << QStringLiteral("S%1").arg(i);
+        const std::optional<QString> reply = qb::get_quotes_once(&http, symbols.join(u','));
         qb::QuoteList list;
-        for (int i = 0; i < qb::kQuoteSlots; ++i) list[size_t(i)].symbol = QStringLiteral("S%1").arg(i);
+        for (int i = 0; i < qb::kQuoteSlots; ++i) list[size_t(i)].symbol = symbols.value(i);
         if (reply) qb::parse_quote_reply(list, qb::kQuoteSlots - 1, *reply);
+        break;
+    }
+    case Reader::ManyQuotes: {
+        const QString reply = qb::get_one_quote(&http, s.symbols.join(u','));
+        const qb::QuoteCsv quotes(reply, s.symbols);
+        QString price, change;
+        for (const QString& symbol : s.symbols) quotes.read(symbol, price, change);
         break;
     }
     case Reader::EntryList: {

@@ -56,6 +56,10 @@ private slots:
     void parse_data();
     void parse();
     void many_symbols_read_as_one_by_one();
+    void quoted_keys_found_where_qstring_finds_them_data();
+    void quoted_keys_found_where_qstring_finds_them();
+    void symbols_read_at_the_cost_of_a_plain_reply_data();
+    void symbols_read_at_the_cost_of_a_plain_reply();
     void host_forms_data();
     void host_forms();
 };
@@ -559,6 +563,101 @@ void TestMarketFetch::many_symbols_read_as_one_by_one() {
             QVERIFY2(found[k] == reply.indexOf(keys[k], 0, Qt::CaseInsensitive), qPrintable(keys[k] + u'|' + reply));
     }
     QVERIFY2(priced > 100, qPrintable(QString::number(priced)));
+}
+
+// Keys between quotes made of letters that are one another in some case (or only look so),
+// in replies of the same letters, quotes and commas: each key is found where QString
+// finds it, also where a key holds quotes, where the reply is longer than 500 characters
+// (QString searches otherwise there) and where a text is not well-formed UTF-16.
+void TestMarketFetch::quoted_keys_found_where_qstring_finds_them_data() {
+    QTest::addColumn<QStringList>("letters");
+    QTest::newRow("kelvin sign, long s") << QStringList{"K", "k", "\u212A", "S", "s", "\u017F", "t"};
+    QTest::newRow("turkish i") << QStringList{"I", "i", "\u0130", "\u0131", "i\u0307"};
+    QTest::newRow("greek sigma and iota") << QStringList{"\u03A3", "\u03C3", "\u03C2", "\u0390", "\u1FD3", "\u0345", "\u03B9", "\u0399"};
+    QTest::newRow("sharp s") << QStringList{"\u00DF", "\u1E9E", "S", "s", "ss"};
+    QTest::newRow("latin-1, micro sign") << QStringList{"\u00C4", "\u00E4", "\u00FF", "\u0178", "\u00B5", "\u039C", "\u03BC", "A"};
+    QTest::newRow("cherokee, armenian ligature") << QStringList{"\u13A0", "\uAB70", "\u13F8", "\u13F0", "\u0587", "\u0535", "\u0565"};
+    QTest::newRow("beyond the basic plane")
+        << QStringList{"\U00010400", "\U00010428", "\U0001E900", "\U0001E922", "\U0001F600", "\U00020061", "a", "A"};
+    QTest::newRow("quotes inside keys") << QStringList{"\"", "\"", "a", "A", "\u212A", "k", ""};
+    QTest::newRow("lone surrogates")
+        << QStringList{QString(QChar(0xD801)), QString(QChar(0xDC00)), QString(QChar(0xDC28)), "\U00010400", "\U00010428", "a", "A"};
+}
+
+void TestMarketFetch::quoted_keys_found_where_qstring_finds_them() {
+    QFETCH(QStringList, letters);
+    const QStringList pieces = letters + QStringList{"\"", "\"", "\"", ","};
+    QRandomGenerator random(40);
+    auto any = [&](const QStringList& from) { return from[int(random.bounded(int(from.size())))]; };
+    for (int round = 0; round < 1500; ++round) {
+        QString reply = round % 3 == 0 ? QString(520, u'x') : QString();
+        for (int i = int(random.bounded(40)); i > 0; --i) reply += any(pieces);
+        QStringList keys;
+        for (int k = 0; k < 6; ++k) {
+            QString key = "\"";
+            for (int i = int(random.bounded(4)); i > 0; --i) key += any(letters);
+            keys << key + u'"';
+        }
+        // Texts of the reply itself from one quote to another, in other cases.
+        for (int k = 0; k < 4; ++k) {
+            const qsizetype from = reply.indexOf(u'"', random.bounded(int(reply.size()) + 1));
+            const qsizetype to = from < 0 ? -1 : reply.indexOf(u'"', from + 1 + random.bounded(3));
+            if (to < 0) continue;
+            const QString text = reply.sliced(from, to - from + 1);
+            keys << (k == 0 ? text : k == 1 ? text.toUpper() : k == 2 ? text.toLower() : text.toCaseFolded());
+        }
+        const QList<qsizetype> found = find_quoted(reply, keys);
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            QVERIFY2(found[k] == reply.indexOf(keys[k], 0, Qt::CaseInsensitive), qPrintable(keys[k] + u'|' + reply));
+    }
+}
+
+// Replies and symbols at their costliest, read as the entry list reads every symbol (the
+// fetch, which looks for the symbols in the reply, then one reading for all of them),
+// against plain ones as long: every text between two quotes one letter long, as the
+// symbols are; symbols outside ASCII; symbols holding a quote.
+void TestMarketFetch::symbols_read_at_the_cost_of_a_plain_reply_data() {
+    QTest::addColumn<QStringList>("plain_symbols");
+    QTest::addColumn<QByteArray>("plain_unit");
+    QTest::addColumn<QStringList>("symbols");
+    QTest::addColumn<QByteArray>("unit");
+    const QByteArray line = "\"OTHER\",84.50,\"3/14/2026\",\"4:00pm\",-0.31,1,2,3,4\r\n";
+    QStringList letters, ascii, outside, quoted;
+    for (char16_t c = u'A'; c <= u'Z'; ++c) {
+        if (c < u'K') letters << QString(QChar(c));
+        for (char16_t d = u'A'; d < u'E'; ++d) {
+            ascii << QString(QChar(c)) + QChar(d);
+            outside << QString(QChar(char16_t(c + 0x80))) + QChar(d);  // Latin-1: Á, Â ...
+            quoted << QString(QChar(c)) + u'"' + QChar(d);
+        }
+    }
+    QTest::newRow("one letter between quotes") << letters << line << letters << QByteArray("\"a\",");
+    QTest::newRow("symbols outside ascii") << ascii << line << outside << line;
+    QTest::newRow("symbols holding a quote") << ascii << QByteArray("\"a\",") << quoted << QByteArray("\"a\",");
+}
+
+void TestMarketFetch::symbols_read_at_the_cost_of_a_plain_reply() {
+    QFETCH(QStringList, plain_symbols);
+    QFETCH(QByteArray, plain_unit);
+    QFETCH(QStringList, symbols);
+    QFETCH(QByteArray, unit);
+    const QByteArray plain = plain_unit.repeated((1 << 20) / plain_unit.size());
+    const QByteArray hostile = unit.repeated((1 << 20) / unit.size());
+    FakeHttp http;
+    const Growth g = measure_growth(
+        [&](bool large) {
+            const QStringList& asked = large ? symbols : plain_symbols;
+            const QuoteCsv quotes(get_one_quote(&http, asked.join(u',')), asked);
+            QString price, change;
+            for (const QString& symbol : asked) quotes.read(symbol, price, change);
+        },
+        3,
+        [&](bool large) {
+            http.replies.clear();
+            http.replies << Reply(large ? hostile : plain) << Reply(large ? hostile : plain);
+        });
+    // About 1 to 4 now (under the sanitizers too); 20, 170 and 47 before.
+    QVERIFY2(g.ratio() < 8, qPrintable(g.text()));
 }
 
 void TestMarketFetch::host_forms_data() {

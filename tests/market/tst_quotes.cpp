@@ -98,6 +98,8 @@ private slots:
     void list_from_preferences();
     void closing_gives_the_focus_back_to_the_list();
     void ten_symbols_take_one_reading();
+    void slots_read_at_the_cost_of_a_plain_reply_data();
+    void slots_read_at_the_cost_of_a_plain_reply();
 };
 
 void TestQuotes::opens_from_the_menu() {
@@ -445,6 +447,42 @@ void TestQuotes::ten_symbols_take_one_reading() {
         },
         3);
     QVERIFY2(g.ratio() < 4, qPrintable(g.text()));
+}
+
+// The slots' symbols read out of replies at their costliest, against plain replies as long:
+// every text between two quotes one letter long, as the symbols are; symbols outside ASCII.
+void TestQuotes::slots_read_at_the_cost_of_a_plain_reply_data() {
+    QTest::addColumn<QStringList>("plain_symbols");
+    QTest::addColumn<QString>("plain_unit");
+    QTest::addColumn<QStringList>("symbols");
+    QTest::addColumn<QString>("unit");
+    const QString line = "\"OTHER\",84.50,\"3/14/2026\",\"4:00pm\",-0.31,1,2,3,4\r\n";
+    QStringList letters, ascii, outside;
+    for (char16_t c = u'A'; c < u'A' + kQuoteSlots; ++c) {
+        letters << QString(QChar(c));
+        ascii << QString(QChar(c)) + u'B';
+        outside << QString(QChar(char16_t(c + 0x80))) + u'B';  // Latin-1: Á, Â ...
+    }
+    QTest::newRow("one letter between quotes") << letters << line << letters << "\"a\",";
+    QTest::newRow("symbols outside ascii") << ascii << line << outside << line;
+}
+
+void TestQuotes::slots_read_at_the_cost_of_a_plain_reply() {
+    QFETCH(QStringList, plain_symbols);
+    QFETCH(QString, plain_unit);
+    QFETCH(QStringList, symbols);
+    QFETCH(QString, unit);
+    const QString plain = plain_unit.repeated((2 << 20) / plain_unit.size());
+    const QString hostile = unit.repeated((2 << 20) / unit.size());
+    const Growth g = measure_growth(
+        [&](bool large) {
+            QuoteList list;
+            for (int i = 0; i < kQuoteSlots; ++i) list[size_t(i)].symbol = (large ? symbols : plain_symbols)[i];
+            parse_quote_reply(list, kQuoteSlots - 1, large ? hostile : plain);
+        },
+        3);
+    // About 1 to 4.5 now (under the sanitizers too); 18 and 12 before.
+    QVERIFY2(g.ratio() < 7, qPrintable(g.text()));
 }
 
 QTEST_MAIN(TestQuotes)
