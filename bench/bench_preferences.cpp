@@ -1,21 +1,28 @@
 // Customize Preferences on a pref.dat that holds as many transaction types as a start reads
 // (1 MiB and 64 KiB): the window opened and painted, Activate Changes pressed on the list as
 // it came, and pressed while the transaction editor is open (its type list is rebuilt).
+// The other windows that list the types on the same pref.dat: Charts and Create Reports
+// opened and painted, and the transaction editor's list dropped.
 // Three shapes of list: short names without blanks (one run that no line may be broken
 // in), names of words, and one type of 1 MB among short ones (a list Activate Changes
 // refuses, so the box shows it again). Each figure is taken on fresh starts that read
 // pref.dat, which the program saved itself.
 // Runs offscreen: QT_QPA_PLATFORM=offscreen bench_preferences [rounds]
 #include "bench/bench_support.h"
+#include "journal/addentry.h"
 #include "journal/title.h"
+#include "market/market_windows.h"
+#include "reports/reports_windows.h"
 #include "shell/command.h"
 #include "shell/custom.h"
 #include "shell/mdimain.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -23,6 +30,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 using namespace qb;
 
@@ -41,7 +49,11 @@ struct Started {
     std::unique_ptr<RunningProgram> program;
     Started(Platform platform, const QString& folder) {
         platform.screen = &screen;
-        program = Main(platform, folder, [](Shell& s) { register_journal_windows(s); });
+        program = Main(platform, folder, [](Shell& s) {
+            register_journal_windows(s);
+            register_market_windows(s);
+            register_reports_windows(s);
+        });
     }
     Shell& shell() { return *program->shell; }
     Custom* open_custom() {
@@ -50,6 +62,12 @@ struct Started {
         auto* w = dynamic_cast<Custom*>(shell().loaded_window(QStringLiteral("Custom")));
         w->grab();
         return w;
+    }
+    // The window a menu item shows, painted.
+    void open_by_menu(const char* item, const char* window) {
+        shell().mdi()->menu_item(QString::fromLatin1(item))->trigger();
+        QCoreApplication::processEvents();
+        shell().loaded_window(QString::fromLatin1(window))->grab();
     }
 };
 
@@ -98,6 +116,18 @@ void time_shape(const char* shape, const std::function<QString(int)>& make_type,
             s->shell().command()->Image_action(button_buy)->click();
             w = s->open_custom();
         }));
+    row(shape, "Charts opened", bench::timed_runs(rounds, [&] { s->open_by_menu("mnuChart", "Chart"); }, start));
+    row(shape, "Create Reports opened", bench::timed_runs(rounds, [&] { s->open_by_menu("mnuReport", "Report"); }, start));
+    QComboBox* list = nullptr;
+    row(shape, "The transaction editor's list dropped", bench::timed_runs(rounds, [&] {
+            list->showPopup();
+            list->view()->window()->grab();
+        }, [&] {
+            start();
+            s->shell().command()->Image_action(button_buy)->click();
+            QCoreApplication::processEvents();
+            list = dynamic_cast<AddEntry*>(s->shell().loaded_window(QStringLiteral("AddEntry")))->Combo1;
+        }));
     s.reset();
 }
 
@@ -105,6 +135,11 @@ void time_shape(const char* shape, const std::function<QString(int)>& make_type,
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // With the market windows there, switching screens makes the stock of the month's screen,
+    // a browser pane.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;

@@ -9,6 +9,7 @@
 #include "journal/addentry_internal.h"
 #include "journal/price_value.h"
 #include "platform/autocomplete_lineedit.h"
+#include "platform/type_list_box.h"
 #include "shell/command.h"
 #include "shell/mdimain.h"
 
@@ -113,7 +114,7 @@ void AddEntry::build_fields() {
     };
 
     Label1 = label("Label1", QStringLiteral("Transaction:"), 120, 120, 1215, 255);
-    Combo1 = new QComboBox(this);
+    Combo1 = new TypeListBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(false);
     Combo1->setToolTip(QStringLiteral("To Change the transaction, use the pull down menu."));

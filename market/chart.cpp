@@ -4,6 +4,7 @@
 #include "core/date_text.h"
 #include "core/market_fetch.h"
 #include "core/text_helpers.h"
+#include "platform/type_list_box.h"
 #include "platform/window_helpers.h"
 #include "shell/mdimain.h"
 
@@ -92,7 +93,7 @@ void Chart::build_controls() {
     grid->addWidget(caption(QStringLiteral("End:"), this), 0, 6);
     grid->addWidget(end_date, 0, 7);
     for (int k = 0; k < 3; ++k) {
-        auto* box = new QComboBox(this);
+        auto* box = new TypeListBox(this);
         box->setObjectName(QStringLiteral("trans_combo_%1").arg(k));
         box->setEditable(true);
         trans_combo[size_t(k)] = box;

@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "core/core.h"
 #include "core/date_text.h"
+#include "platform/type_list_box.h"
 #include "platform/window_helpers.h"
 
 #include <QCheckBox>
@@ -83,7 +84,7 @@ Report::Report(QWidget* parent) : QWidget(parent, Qt::Window) {
     trans_instruct_label = named(new QLabel(this), "trans_instruct_label");
     all_trans_checkbox = named(new QCheckBox(QStringLiteral("All Transactions"), this), "all_trans_checkbox");
     trans_label = named(new QLabel(QStringLiteral("Transaction Name:"), this), "trans_label");
-    trans_combo = named(new QComboBox(this), "trans_combo");
+    trans_combo = named(new TypeListBox(this), "trans_combo");
     trans_combo->setEditable(true);
     trans_combo->setInsertPolicy(QComboBox::NoInsert);
     trans_combo->setCompleter(nullptr);

@@ -6,8 +6,10 @@
 #include "core/text_helpers.h"
 #include "platform/window_helpers.h"
 #include "shell/custom.h"
+#include "support/full_type_list.h"
 #include "support/growth.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -44,6 +46,7 @@ private slots:
     void enter_moves_along_the_fields();
     void user_types_follow_the_built_in_ones();
     void long_type_lists_are_replaced_in_the_time_of_their_length();
+    void full_type_lists_drop_as_quick_as_they_are_measured();
     void saving_sets_last_custom_type_data();
     void saving_sets_last_custom_type();
     void colour_change_repaints_list_and_editor();
@@ -589,6 +592,56 @@ void TestAddEntry::long_type_lists_are_replaced_in_the_time_of_their_length() {
     QCOMPARE(e->Combo1->itemText(6), large.first());
     QCOMPARE(e->Combo1->itemText(e->Combo1->count() - 1), large.last());
     QVERIFY2(g.ratio() < 32, qPrintable(g.text()));
+}
+
+namespace {
+
+// The delegate of a list's items, counting the items it is asked to size.
+struct SizeCounter : QAbstractItemDelegate {
+    explicit SizeCounter(QAbstractItemDelegate* own) : own(own) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override { own->paint(p, o, i); }
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        ++asked;
+        return own->sizeHint(o, i);
+    }
+    QAbstractItemDelegate* own;
+    mutable int asked = 0;
+};
+
+} // namespace
+
+// As many types as pref.dat holds: the list drops in about the time its texts take to
+// measure once each, which it does to be as wide as its widest, and sizes one of its items
+// for all. It sized each item, twice, and took 1.7 to 2 times as long.
+void TestAddEntry::full_type_lists_drop_as_quick_as_they_are_measured() {
+    EditorFixture f;
+    f.core().trans_type = full_type_list();
+    f.press(button_other_transaction);
+    QComboBox* list = f.editor()->Combo1;
+    QCOMPARE(list->count(), 6 + f.core().trans_type.size());
+    const auto drop = [list] {
+        list->showPopup();
+        list->view()->window()->grab();
+        list->hidePopup();
+    };
+    SizeCounter counter(list->view()->itemDelegate());
+    list->view()->setItemDelegate(&counter);
+    drop();
+    list->view()->setItemDelegate(counter.own);
+    QCOMPARE_LT(counter.asked, 10);
+
+    const QFontMetrics metrics = list->fontMetrics();
+    const Growth g = measure_growth(
+        [&](bool dropped) {
+            if (dropped) return drop();
+            int widest = 0;
+            for (int i = 0; i < list->count(); ++i)
+                widest = std::max(widest, metrics.horizontalAdvance(list->itemText(i)));
+            QVERIFY(widest > 0);
+        },
+        // The list is laid out anew, as after Activate Changes.
+        3, [&](bool) { f.editor()->update_transaction_types(); });
+    QVERIFY2(g.ratio() < 1.6, qPrintable(g.text()));
 }
 
 void TestAddEntry::saving_sets_last_custom_type_data() {

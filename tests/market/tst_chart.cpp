@@ -9,6 +9,8 @@
 #include "shell/mdimain.h"
 #include "shell/shell.h"
 #include "support/fakes.h"
+#include "support/full_type_list.h"
+#include "support/growth.h"
 
 #include <QAction>
 #include <QCategoryAxis>
@@ -376,6 +378,54 @@ private slots:
         QVERIFY(chart->close());
         QVERIFY(!f.shell->is_form_loaded("Chart"));
         QVERIFY(QString::fromLatin1(read_file(pref)).contains("<chartperiod>2 Year<\\chartperiod>"));
+    }
+
+    void full_type_lists_open_as_quick_as_they_fill_data() {
+        QTest::addColumn<QString>("first");  // the first type; the others are short names
+        QTest::newRow("short names") << "T0";
+        QTest::newRow("the first of them 1 MB long") << QString(1000000, u'x');
+    }
+
+    // As many types as pref.dat holds: the window opens in about the time its three lists
+    // take to fill, with every type in each and the remembered choices shown, and no wider
+    // than a list a user keeps makes it (the first type alone, as long as Customize
+    // Preferences lets a type be). Qt measured every item twice to size each box, 6 to 8
+    // times what filling took, and a type of a megabyte made the window 524,309 pixels wide.
+    void full_type_lists_open_as_quick_as_they_fill() {
+        QFETCH(QString, first);
+        ChartFixture f;
+        f.c().trans_type = QStringList{first.left(25)};
+        Chart* chart = f.open();
+        const int kept_width = chart->width();
+        f.close(chart);
+
+        QStringList types = full_type_list();
+        types[0] = first;
+        f.c().trans_type = types;
+        chart = f.open();
+        QCOMPARE(chart->width(), kept_width);
+        const QStringList choices = Chart::built_in_choices() + types;
+        for (QComboBox* box : chart->trans_combo) {
+            QCOMPARE(box->count(), choices.size());
+            QCOMPARE(box->itemText(10), first);
+            QCOMPARE(box->itemText(box->count() - 1), types.last());
+        }
+        QCOMPARE(chart->trans_combo[0]->currentText(), QStringLiteral("Buy"));
+        QCOMPARE(chart->trans_combo[2]->currentText(), QStringLiteral("Call Notes"));
+        f.close(chart);
+
+        const Growth g = measure_growth(
+            [&](bool window) {
+                if (!window) {
+                    for (int k = 0; k < 3; ++k) QComboBox().addItems(choices);
+                    return;
+                }
+                Chart* opened = f.open();
+                opened->grab();
+                f.close(opened);
+            },
+            3);
+        QVERIFY2(g.ratio() < 4, qPrintable(g.text()));
     }
 };
 

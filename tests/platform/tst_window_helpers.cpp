@@ -1,8 +1,10 @@
-// The window-side helpers: wheel steps, scroll-bar moves, topmost windows, colours, and
-// the window a message box stands over.
+// The window-side helpers: wheel steps, scroll-bar moves, topmost windows, colours, the
+// window a message box stands over, and the size of the boxes that list transaction types.
 #include "platform/qt_platform.h"
+#include "platform/type_list_box.h"
 #include "platform/window_helpers.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -38,6 +40,8 @@ private slots:
     void box_owner_data();
     void box_owner();
     void box_outlives_its_owner_going();
+    void type_lists_a_user_keeps_size_as_qt_sizes_them_data();
+    void type_lists_a_user_keeps_size_as_qt_sizes_them();
 };
 
 void TestWindowHelpers::wheel_steps_data() {
@@ -216,6 +220,40 @@ void TestWindowHelpers::box_outlives_its_owner_going() {
         presenter.message_box("Quorbelix", "Its window goes while it is up");
     }
     QVERIFY(watched.isNull());
+}
+
+void TestWindowHelpers::type_lists_a_user_keeps_size_as_qt_sizes_them_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<int>("font_pixels");  // 0: the application's font
+    const QStringList words{"None", "Cover Short", "Spin", "Merge", "Spin off of a subsidiary", "Call Notes"};
+    QTest::newRow("types of words, typed into") << words << true << 0;
+    QTest::newRow("types of words, chosen only") << words << false << 0;
+    QTest::newRow("in the editor's font") << words << false << 11;
+    QTest::newRow("a type as long as a type may be") << QStringList{"Buy", QString(25, u'W')} << true << 0;
+    QTest::newRow("no types") << QStringList() << true << 0;
+}
+
+// A list a user keeps gets the size Qt gives a box of its own to the same list.
+void TestWindowHelpers::type_lists_a_user_keeps_size_as_qt_sizes_them() {
+    QFETCH(QStringList, items);
+    QFETCH(bool, editable);
+    QFETCH(int, font_pixels);
+    QWidget window;
+    if (font_pixels) {
+        QFont font(QStringLiteral("MS Sans Serif"));
+        font.setPixelSize(font_pixels);
+        window.setFont(font);
+    }
+    auto* ours = new TypeListBox(&window);
+    auto* qts = new QComboBox(&window);
+    for (QComboBox* box : {static_cast<QComboBox*>(ours), qts}) {
+        box->setEditable(editable);
+        box->addItems(items);
+    }
+    window.show();
+    QCOMPARE(ours->minimumSizeHint(), qts->minimumSizeHint());
+    QCOMPARE(ours->sizeHint(), qts->sizeHint());
 }
 
 QTEST_MAIN(TestWindowHelpers)

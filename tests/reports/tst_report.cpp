@@ -4,6 +4,8 @@
 #include "report_fixture.h"
 #include "reports/report.h"
 #include "support/file_size_limit.h"
+#include "support/full_type_list.h"
+#include "support/growth.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,6 +96,8 @@ class TestReport : public QObject {
     Q_OBJECT
 private slots:
     void window_opens_empty();
+    void full_type_lists_open_as_quick_as_they_fill_data();
+    void full_type_lists_open_as_quick_as_they_fill();
     void report_text_byte_for_byte();
     void selection_data();
     void selection();
@@ -134,6 +138,54 @@ void TestReport::window_opens_empty() {
     QCOMPARE(r->name_textbox->palette().color(QPalette::Base), QColor(255, 255, 0));
     r->start_textbox->setFocus();
     QCOMPARE(r->name_textbox->palette().color(QPalette::Base), QColor(255, 255, 255));
+}
+
+void TestReport::full_type_lists_open_as_quick_as_they_fill_data() {
+    QTest::addColumn<QString>("first");  // the first type; the others are short names
+    QTest::newRow("short names") << "T0";
+    QTest::newRow("the first of them 1 MB long") << QString(1000000, u'x');
+}
+
+// As many types as pref.dat holds: the window opens in about the time its list takes to
+// fill, with every type in it, and no wider than a list a user keeps makes it (the first
+// type alone, as long as Customize Preferences lets a type be). Qt measured every item
+// twice to size the box, 8 times what filling took (16 with a type of a megabyte, which
+// made the window 524,309 pixels wide).
+void TestReport::full_type_lists_open_as_quick_as_they_fill() {
+    QFETCH(QString, first);
+    ReportRun t;
+    const auto close = [&t] {
+        t.shell->unload("Report");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    t.core().trans_type = QStringList{first.left(25)};
+    const int kept_width = t.open()->width();
+    close();
+
+    QStringList types = full_type_list();
+    types[0] = first;
+    t.core().trans_type = types;
+    Report* r = t.open();
+    QCOMPARE(r->width(), kept_width);
+    const QStringList choices = QStringList{"Thinking", "Buy", "Sell", "Hold", "Short", "Cover Short"} + types +
+                                QStringList{"File", "Web Page", "Call Notes"};
+    QCOMPARE(r->trans_combo->count(), choices.size());
+    QCOMPARE(r->trans_combo->itemText(6), first);
+    QCOMPARE(r->trans_combo->itemText(r->trans_combo->count() - 4), types.last());
+    QCOMPARE(r->trans_combo->currentText(), QString());
+    close();
+
+    const Growth g = measure_growth(
+        [&](bool window) {
+            if (!window) {
+                QComboBox().addItems(choices);
+                return;
+            }
+            t.open()->grab();
+            close();
+        },
+        3);
+    QVERIFY2(g.ratio() < 4, qPrintable(g.text()));
 }
 
 void TestReport::report_text_byte_for_byte() {
