@@ -537,7 +537,7 @@ void TestNewsParse::hostile_replies_cost_what_plain_text_costs() {
             QVERIFY(parse_news(st, decode_feed(is_hostile ? hostile : plain), "IBM"));
         },
         3);
-    QVERIFY2(g.ratio() < 5, qPrintable(g.text()));
+    QVERIFY2(g.ratio() < 5 * kShapeCostFactor, qPrintable(g.text()));
 }
 
 // A reply is read in memory of a few times its size beside the feed's text: a

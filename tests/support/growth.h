@@ -23,6 +23,15 @@ struct Growth {
     }
 };
 
+// For two inputs of different shapes compared with each other: under AddressSanitizer an
+// allocation costs several times what it does otherwise, so the shape that allocates more
+// (an element per few bytes) costs up to twice as much against plain text.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr double kShapeCostFactor = 2;
+#else
+inline constexpr double kShapeCostFactor = 1;
+#endif
+
 inline qint64 thread_cpu_ns() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
