@@ -481,7 +481,7 @@ void TestQuotes::slots_read_at_the_cost_of_a_plain_reply() {
             parse_quote_reply(list, kQuoteSlots - 1, large ? hostile : plain);
         },
         3);
-    // About 1 to 4.5 now (under the sanitizers too); 18 and 12 before.
+    // About 1 to 5 now (under the sanitizers too, with builds beside); 18 and 12 before.
     QVERIFY2(g.ratio() < 7, qPrintable(g.text()));
 }
 
