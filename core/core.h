@@ -48,6 +48,8 @@ enum tip_context : int16_t {
 constexpr int kTipContexts = 12;
 constexpr int kTipSlots = kMaxTipIndex + 1;
 constexpr int kTourSlides = 11;
+// The longest transaction type Customize Preferences lets a user keep.
+constexpr int kMaxTypeLength = 25;
 struct TipSlot {
     QString section;  // the area the tip belongs to, as tips.txt names it
     QString tip;

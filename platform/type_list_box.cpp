@@ -1,4 +1,5 @@
 #include "platform/type_list_box.h"
+#include "core/core.h"
 
 #include <QEvent>
 #include <QListView>
@@ -12,7 +13,6 @@ namespace {
 // millions of pixels wide. A box is as wide as Qt makes one holding its first items, each
 // as long as Customize Preferences lets a type be: a list a user keeps shows as it did.
 constexpr int kMeasuredItems = 1000;
-constexpr int kMeasuredLength = 25;
 
 } // namespace
 
@@ -31,7 +31,7 @@ TypeListBox::TypeListBox(QWidget* parent) : QComboBox(parent) {
 QSize TypeListBox::minimumSizeHint() const {
     if (!size_ || size_editable_ != isEditable()) {
         QStringList texts;
-        for (int i = 0; i < std::min(count(), kMeasuredItems); ++i) texts << itemText(i).left(kMeasuredLength);
+        for (int i = 0; i < std::min(count(), kMeasuredItems); ++i) texts << itemText(i).left(kMaxTypeLength);
         QComboBox measured;
         measured.setEditable(isEditable());
         measured.setFont(font());

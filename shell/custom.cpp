@@ -38,8 +38,6 @@ const QStringList& reserved_types() {
     return names;
 }
 
-constexpr int kMaxTypeLength = 25;
-
 // Qt finds no place to break a line in "Spin,Merge,": a list of types without blanks is one
 // run, which Qt reads to its end again for each line the run fills before it breaks the run
 // anywhere. The 150,000 types of a full pref.dat held the window for a minute, and the box is
