@@ -46,6 +46,26 @@ const QStringList& reserved_types() {
 // blanks as ever.
 constexpr qsizetype kLongestListWrappedAtWords = 10000;
 
+// Qt lays out the whole paragraph a key is typed in: a long list is shown in paragraphs of
+// about this many characters, each ended after a comma. Activate reads a line end as a
+// comma, and an empty type between two commas as none.
+constexpr qsizetype kLongListParagraph = 1000;
+
+QString in_paragraphs(const QString& list) {
+    QString shown;
+    shown.reserve(list.size() + list.size() / kLongListParagraph + 1);
+    qsizetype line = 0;
+    for (const QChar c : list) {
+        shown += c;
+        line = c == u'\n' ? 0 : line + 1;
+        if (c == u',' && line >= kLongListParagraph) {
+            shown += u'\n';
+            line = 0;
+        }
+    }
+    return shown;
+}
+
 void set_base(QWidget* box, uint32_t ole) {
     QPalette pal = box->palette();
     pal.setColor(QPalette::Base, color_from_ole(ole));
@@ -147,8 +167,9 @@ void Custom::show_types_text(const QString& text) {
     // A change of wrapping lays out the text the box holds: it is made while the box holds
     // the shorter text.
     const FlagGuard filling(filling_types_);
-    if (text.size() > kLongestListWrappedAtWords) wrap_types_text(text.size());
-    trans_text->setPlainText(text);
+    const bool long_list = text.size() > kLongestListWrappedAtWords;
+    if (long_list) wrap_types_text(text.size());
+    trans_text->setPlainText(long_list ? in_paragraphs(text) : text);
     wrap_types_text(text.size());
 }
 

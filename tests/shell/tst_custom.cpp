@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 
 using namespace qb;
 using namespace qb::test;
@@ -29,6 +30,7 @@ private slots:
     void failed_save_keeps_the_old_types();
     void long_lists_take_the_time_of_their_length_data();
     void long_lists_take_the_time_of_their_length();
+    void keys_in_a_full_list_cost_what_keys_in_a_short_one();
 
 private:
     Custom* open() {
@@ -36,6 +38,21 @@ private:
         return dynamic_cast<Custom*>(f->s().loaded_window("Custom"));
     }
     void activate(Custom* w) { QTest::mouseClick(w->activate_button, Qt::LeftButton); }
+    // Types as many as the program's own save writes within what a start reads (about
+    // 150,000 short names), saved in pref.dat.
+    QStringList full_type_list() {
+        QStringList large{"T0"};
+        f->c().trans_type = large;
+        if (!f->c().save_preferences()) return {};
+        for (qint64 size = QFileInfo(f->path("pref.dat")).size();;) {
+            const QString type = QStringLiteral("T%1").arg(large.size());
+            size += type.size() + 1;
+            if (size > (1 << 20) + (64 << 10)) break;
+            large.append(type);
+        }
+        f->c().trans_type = large;
+        return f->c().save_preferences() ? large : QStringList{};
+    }
     std::unique_ptr<ShellFixture> f;
 };
 
@@ -170,18 +187,8 @@ void TestCustom::long_lists_take_the_time_of_their_length_data() {
 // minute, Activate Changes laid the list out once more, and a paste of it as long.
 void TestCustom::long_lists_take_the_time_of_their_length() {
     QFETCH(QString, done);
-    // Types as many as the program's own save writes within what a start reads.
-    QStringList large{"T0"};
-    f->c().trans_type = large;
-    QVERIFY(f->c().save_preferences());
-    for (qint64 size = QFileInfo(f->path("pref.dat")).size();;) {
-        const QString type = QStringLiteral("T%1").arg(large.size());
-        size += type.size() + 1;
-        if (size > (1 << 20) + (64 << 10)) break;
-        large.append(type);
-    }
-    f->c().trans_type = large;
-    QVERIFY(f->c().save_preferences());
+    const QStringList large = full_type_list();
+    QVERIFY(!large.isEmpty());
     const QByteArray saved = read_file(f->path("pref.dat"));
     f->program.reset();
     QVERIFY(f->start());
@@ -194,7 +201,13 @@ void TestCustom::long_lists_take_the_time_of_their_length() {
             f->c().trans_type = done == u"paste" ? QStringList{"Old"} : is_large ? large : small;
             Custom* w = open();
             w->grab();
-            if (done != u"paste") QCOMPARE(w->trans_text->toPlainText(), is_large ? large_text : small_text);
+            if (done != u"paste") {
+                // Every type in order, the list in paragraphs ended after a comma.
+                QString shown = w->trans_text->toPlainText();
+                QVERIFY(!shown.contains(QStringLiteral("\n\n")) && !shown.startsWith(u'\n'));
+                QCOMPARE(shown.count(u'\n'), shown.count(QStringLiteral(",\n")));
+                QCOMPARE(shown.remove(u'\n'), is_large ? large_text : small_text);
+            }
             if (done == u"paste") {
                 QGuiApplication::clipboard()->setText(is_large ? large_text : small_text);
                 w->trans_text->selectAll();
@@ -212,6 +225,41 @@ void TestCustom::long_lists_take_the_time_of_their_length() {
     }
     QVERIFY(f->messages.boxes.isEmpty());
     QVERIFY2(g.ratio() < 32, qPrintable(g.text()));
+}
+
+// A key typed in the list of a full pref.dat costs what it costs in a list of a sixteenth of
+// it. Qt lays out the whole paragraph a key is typed in, and the list was one paragraph:
+// each key took a quarter of a second at the cap.
+void TestCustom::keys_in_a_full_list_cost_what_keys_in_a_short_one() {
+    const QStringList large = full_type_list();
+    QVERIFY(!large.isEmpty());
+    const QStringList small = large.mid(0, large.size() / 16);
+    Custom* w = nullptr;
+    const Growth g = measure_growth(
+        [&](bool) {
+            for (int i = 0; i < 4; ++i) {
+                QTest::keyClick(w->trans_text, Qt::Key_X);
+                w->trans_text->viewport()->repaint();
+            }
+        },
+        3,
+        [&](bool is_large) {
+            if (w) QTest::mouseClick(w->Close, Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            f->c().trans_type = is_large ? large : small;
+            w = open();
+            QVERIFY(w);
+            w->grab();
+            // In the middle of the list, after a type.
+            QTextCursor at = w->trans_text->textCursor();
+            at.setPosition(w->trans_text->document()->characterCount() / 2);
+            at.movePosition(QTextCursor::NextWord);
+            w->trans_text->setTextCursor(at);
+            w->trans_text->setFocus();
+        });
+    // The keys landed, and nothing else changed.
+    QCOMPARE(w->trans_text->toPlainText().count(u'x'), 4);
+    QVERIFY2(g.ratio() < 4, qPrintable(g.text()));
 }
 
 QTEST_MAIN(TestCustom)
