@@ -1,6 +1,7 @@
 // Customize Preferences on a pref.dat that holds as many transaction types as a start reads
 // (1 MiB and 64 KiB): the window opened and painted, Activate Changes pressed on the list as
-// it came, and pressed while the transaction editor is open (its type list is rebuilt).
+// it came, and pressed while the transaction editor is open (its type list is rebuilt); a
+// key typed in the middle of the list, painted.
 // The other windows that list the types on the same pref.dat: Charts and Create Reports
 // opened and painted, and the transaction editor's list dropped.
 // Three shapes of list: short names without blanks (one run that no line may be broken
@@ -24,6 +25,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -115,6 +119,20 @@ void time_shape(const char* shape, const std::function<QString(int)>& make_type,
             start();
             s->shell().command()->Image_action(button_buy)->click();
             w = s->open_custom();
+        }));
+    QPlainTextEdit* box = nullptr;
+    row(shape, "A key typed in the list", bench::timed_runs(rounds, [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QApplication::sendEvent(box, &press);
+            QApplication::sendEvent(box, &release);
+            box->viewport()->repaint();
+        }, [&] {
+            start();
+            box = s->open_custom()->trans_text;
+            QTextCursor at = box->textCursor();
+            at.setPosition(box->document()->characterCount() / 2);
+            box->setTextCursor(at);
         }));
     row(shape, "Charts opened", bench::timed_runs(rounds, [&] { s->open_by_menu("mnuChart", "Chart"); }, start));
     row(shape, "Create Reports opened", bench::timed_runs(rounds, [&] { s->open_by_menu("mnuReport", "Report"); }, start));
