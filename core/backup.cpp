@@ -3,12 +3,15 @@
 #include "core/core.h"
 #include "core/file_io.h"
 #include "core/file_switch.h"
+#include "core/folder_entries.h"
 #include "core/save_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace qb {
@@ -22,29 +25,68 @@ const QString kDriveHint = QStringLiteral(
     "Please ensure that the drive selected is ready (Hint: Check that the CD or floppy disk is in the drive). Error: ");
 
 fs::path to_fs(const QString& s) { return fs::path(QFile::encodeName(s).toStdString()); }
-QString from_fs(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.string())); }
 QString error_text(const std::error_code& ec) { return QString::fromLocal8Bit(ec.message().c_str()); }
 
 QString with_slash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
 
-// The names of a folder's normal files (or of its sub-folders), in listing order. Dot
-// names are this system's hidden files and stay out.
-bool list_folder(const QString& folder, bool folders, QStringList& names, QString& last, QString& why) {
-    std::error_code ec;
-    fs::directory_iterator it(to_fs(folder), ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const QString name = from_fs(it->path().filename());
-        last = name;
-        if (name.startsWith(u'.')) continue;
-        std::error_code kind_ec;
-        const bool wanted = folders ? it->is_directory(kind_ec) : it->is_regular_file(kind_ec);
-        if (wanted) names << name;
-    }
-    if (ec) {
-        why = error_text(ec);
-        return false;
-    }
-    return true;
+// A folder's entries in listing order, hidden names (this system's hidden files) left out;
+// nothing below folder is followed through a link. false: it could not be listed (why; last:
+// the name last listed).
+bool list_folder(const QString& folder, bool follow_folder, std::vector<FolderEntry>& entries, QString& last,
+                 QString& why) {
+    std::vector<FolderEntry> all;
+    const bool listed = list_folder_entries(folder, follow_folder, all, why);
+    if (!all.empty()) last = all.back().name;
+    for (FolderEntry& e : all)
+        if (!e.name.startsWith(u'.')) entries.push_back(std::move(e));
+    return listed;
+}
+
+// What stands at path, a link not followed: a regular file (is_plain_file), anything
+// (stands), and why it is no regular file (not_plain_file; "" for one, and for nothing).
+bool is_plain_file(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool stands(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QString not_plain_file(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? not_regular(st.st_mode) : QString();
+}
+
+// A link in a page folder's place: one that names a folder (looked at, never opened).
+bool is_folder_link(const FolderEntry& e, const QString& folder) {
+    return e.kind == FolderEntry::link && QFileInfo(folder + e.name).isDir();
+}
+
+// A hostile backup may hold millions of links: the log names the first ones and counts the rest.
+constexpr qsizetype kMostLeftOutNames = 100;
+
+void note_left_out(Core::LeftOut& left_out, const QString& rel) {
+    if (left_out.names.size() < kMostLeftOutNames) left_out.names << rel;
+    ++left_out.count;
+}
+
+// A name as the log shows it: a control character of a hostile name starts no line of its own.
+QString loggable(const QString& name) {
+    QString shown = name;
+    for (QChar& ch : shown)
+        if (ch.category() == QChar::Other_Control) ch = QChar::ReplacementCharacter;
+    return shown;
+}
+
+void log_left_out(Core& c, const QString& operation) {
+    const Core::LeftOut& left_out = c.copy_left_out;
+    for (const QString& name : left_out.names)
+        c.append_log(QStringLiteral("Left out of the ") + operation + QStringLiteral(", a link or special file: ") +
+                     loggable(name));
+    if (const qsizetype more = left_out.count - left_out.names.size(); more > 0)
+        c.append_log(QStringLiteral("Left out of the %1: %2 more links or special files").arg(operation).arg(more));
 }
 
 // The path with its links resolved as far as it exists.
@@ -79,6 +121,13 @@ QString staging_not_cleared(const QString& folder, const QString& why) {
 
 } // namespace
 
+QString Core::left_out_note() const {
+    const qsizetype n = copy_left_out.count;
+    if (n == 0) return QString();
+    if (n == 1) return QStringLiteral("\r\n1 link or special file was left out and not copied; logs.txt names it.");
+    return QStringLiteral("\r\n%1 links or special files were left out and not copied; logs.txt names them.").arg(n);
+}
+
 void Core::copy_folder_files(const QString& source, const QString& destination) {
     const QString src = with_slash(source);
     const QString dst = with_slash(destination);
@@ -94,26 +143,38 @@ void Core::copy_folder_files(const QString& source, const QString& destination) 
         if (!ec && !QFileInfo(dst).isDir()) ec = std::make_error_code(std::errc::not_a_directory);
         if (ec) return failed(error_text(ec));
     }
-    QStringList names;
+    // The folder itself is one that its parent listed as a folder: a link in its place since
+    // is not followed, nor is any below it.
+    std::vector<FolderEntry> entries;
     QString last, why;
-    if (!list_folder(src, false, names, last, why)) return failed(why);
-    for (const QString& n : std::as_const(names)) {
-        name = n;
-        if (!copy_whole_file(src + n, dst + n, &why)) return failed(why);
+    if (!list_folder(src, false, entries, last, why)) return failed(why);
+    const QString sub = QFileInfo(QDir::cleanPath(source)).fileName();
+    for (const FolderEntry& e : entries) {
+        if (e.kind == FolderEntry::folder) continue;  // one level only
+        if (e.kind != FolderEntry::file) {
+            note_left_out(copy_left_out, sub + u'/' + e.name);
+            continue;
+        }
+        name = e.name;
+        QFile in;
+        if (!open_file_below(in, src, false, e.name, why) || !copy_whole_file(in, dst + e.name, &why)) return failed(why);
     }
 }
 
 bool Core::copy_folder_tree(const QString& source, const QString& destination) {
-    QStringList names;
+    std::vector<FolderEntry> entries;
     QString last, why;
-    if (!list_folder(source, true, names, last, why)) {
+    if (!list_folder(source, true, entries, last, why)) {
         show_message(msg_error, QStringLiteral("Failed to Copy Folder: ") + last + QStringLiteral(", Error: ") + why);
         return false;
     }
     const QString src = with_slash(source);
     const QString dst = with_slash(destination);
-    for (const QString& name : std::as_const(names))
-        if (name != backup_foldername) copy_folder_files(src + name, dst + name);
+    for (const FolderEntry& e : entries) {
+        if (e.name == backup_foldername) continue;
+        if (e.kind == FolderEntry::folder) copy_folder_files(src + e.name, dst + e.name);
+        else if (is_folder_link(e, src)) note_left_out(copy_left_out, e.name);
+    }
     return true;
 }
 
@@ -143,19 +204,28 @@ void reload_tables(Core& c) {
 namespace {
 
 // The program folder's page folders and their files, as the backup copies them: one level,
-// normal files only; a backup folder is no page folder. false: a folder could not be listed
-// (why, and the name last listed).
-bool page_files(const QString& root, const QString& backup_name, QStringList& rels, QString& last, QString& why) {
-    QStringList subs;
+// regular files only; a backup folder is no page folder. A link or a special file where a page
+// folder or a page would be goes to left_out. false: a folder could not be listed (why, and
+// the name last listed).
+bool page_files(const QString& root, const QString& backup_name, QStringList& rels, Core::LeftOut& left_out,
+                QString& last, QString& why) {
+    std::vector<FolderEntry> subs;
     if (!list_folder(root, true, subs, last, why)) return false;
-    subs.removeAll(backup_name);
-    for (const QString& sub : std::as_const(subs)) {
-        QStringList files;
-        if (!list_folder(root + sub, false, files, last, why)) {
-            last = sub;
+    for (const FolderEntry& sub : subs) {
+        if (sub.name == backup_name) continue;
+        if (sub.kind != FolderEntry::folder) {
+            if (is_folder_link(sub, root)) note_left_out(left_out, sub.name);
+            continue;
+        }
+        std::vector<FolderEntry> files;
+        if (!list_folder(root + sub.name, false, files, last, why)) {
+            last = sub.name;
             return false;
         }
-        for (const QString& f : std::as_const(files)) rels << sub + u'/' + f;
+        for (const FolderEntry& f : files) {
+            if (f.kind == FolderEntry::file) rels << sub.name + u'/' + f.name;
+            else if (f.kind != FolderEntry::folder) note_left_out(left_out, sub.name + u'/' + f.name);
+        }
     }
     return true;
 }
@@ -165,6 +235,7 @@ bool page_files(const QString& root, const QString& backup_name, QStringList& re
 // The backup folder changes as one: every file of the new backup is staged beside the
 // older one and switched in one step, so a backup cut short leaves the older one whole.
 bool Core::backup_data(const QString& folder) {
+    copy_left_out = LeftOut{};
     show_wait(*this, QStringLiteral("Please Wait...Backup In Progress."));
     const QString target_folder = with_slash(folder) + backup_foldername;
     const QString target = with_slash(target_folder);
@@ -220,28 +291,35 @@ bool Core::backup_data(const QString& folder) {
 
     FileSwitch files(target_folder);
     int step = 0;
-    for (const QString& name : {vardata_filename, entries_filename, chklist_filename}) files.replace(name, data_path(name), ++step);
+    for (const QString& name : {vardata_filename, entries_filename, chklist_filename}) {
+        // A backup without one of these could not be restored: a link in its place fails it.
+        if (const QString why_not = not_plain_file(data_path(name)); !why_not.isEmpty()) return failed(step + 1, why_not);
+        files.copy_in(name, program_folder_, ++step);
+    }
     step = 4;
     // pref.dat appears only once a preference was saved. Without it, an older copy must
     // not stay in the backup, or a restore would bring back preferences of another time.
-    if (QFileInfo::exists(data_path(pref_filename)))
-        files.replace(pref_filename, data_path(pref_filename), step);
-    else if (QFileInfo::exists(target + pref_filename))
-        files.remove(pref_filename, step);
+    if (is_plain_file(data_path(pref_filename))) {
+        files.copy_in(pref_filename, program_folder_, step);
+    } else {
+        if (stands(data_path(pref_filename))) note_left_out(copy_left_out, pref_filename);
+        if (stands(target + pref_filename)) files.remove(pref_filename, step);
+    }
     step = 5;
     QStringList pages;
     QString last;
-    if (!page_files(with_slash(program_folder_), backup_foldername, pages, last, why)) {
+    if (!page_files(with_slash(program_folder_), backup_foldername, pages, copy_left_out, last, why)) {
         hide_wait(*this);
         show_message(msg_error, QStringLiteral("Failed to Copy Folder: ") + last + QStringLiteral(", Error: ") + why);
         return false;
     }
-    for (const QString& rel : std::as_const(pages)) files.replace(rel, data_path(rel), step);
+    for (const QString& rel : std::as_const(pages)) files.copy_in(rel, program_folder_, step);
 
     int failed_step = 0;
     if (!files.stage(why, failed_step)) return failed(failed_step, why);
     bool committed = false;
     if (!files.make(false, committed, why)) return failed(step, why);
+    log_left_out(*this, QStringLiteral("backup"));
     hide_wait(*this);
     return true;
 }
@@ -297,16 +375,19 @@ bool Core::restore_left_unfinished() {
 // The data files change as one: each is staged beside its target and all are switched in
 // one step, so a restore cut short leaves them all as they were or all as in the backup.
 bool Core::restore_data(const QString& folder) {
+    copy_left_out = LeftOut{};
     const QString source = with_slash(folder);
     if (!QFileInfo(folder).isDir()) return false;
     {
-        QStringList files;
+        std::vector<FolderEntry> entries;
         QString last, why;
-        if (!list_folder(source, false, files, last, why)) {
+        if (!list_folder(source, true, entries, last, why)) {
             show_message(msg_error, QStringLiteral("Unable to Restore Data. ") + kDriveHint + why);
             return false;
         }
-        if (files.isEmpty() && !QFileInfo(FileSwitch::staging_folder(QDir::cleanPath(folder))).isDir()) return false;
+        const bool any_file = std::any_of(entries.begin(), entries.end(),
+                                          [](const FolderEntry& e) { return e.kind == FolderEntry::file; });
+        if (!any_file && !QFileInfo(FileSwitch::staging_folder(QDir::cleanPath(folder))).isDir()) return false;
     }
     // From inside the program folder a restore would copy its files onto themselves.
     if (is_inside(folder, program_folder_)) {
@@ -331,7 +412,8 @@ bool Core::restore_data(const QString& folder) {
     }
     const QString required[] = {vardata_filename, entries_filename, chklist_filename};
     for (const QString& name : required) {
-        if (!QFileInfo(source + name).isFile()) {
+        // A link in a data file's place is no data file of the backup.
+        if (!is_plain_file(source + name)) {
             show_message(msg_error, QStringLiteral("Backup folder missing file: ") + name + QStringLiteral(" Restore Aborted"));
             return false;
         }
@@ -357,11 +439,13 @@ bool Core::restore_data(const QString& folder) {
 
     FileSwitch files(program_folder_);
     int step = 0;
-    for (const QString& name : required) files.replace(name, source + name, ++step);
+    for (const QString& name : required) files.copy_in(name, folder, ++step);
     step = 4;
-    if (QFileInfo(source + pref_filename).isFile()) {
-        files.replace(pref_filename, source + pref_filename, step);
+    if (is_plain_file(source + pref_filename)) {
+        files.copy_in(pref_filename, folder, step);
         step = 5;
+    } else if (stands(source + pref_filename)) {
+        note_left_out(copy_left_out, pref_filename);
     }
     int failed_step = 0;
     if (!files.stage(why, failed_step)) return failed(failed_step, why);
@@ -378,6 +462,7 @@ bool Core::restore_data(const QString& folder) {
     }
     copy_folder_tree(source, with_slash(program_folder_));
     if (!files.close(why)) show_message(msg_debug_data, QStringLiteral("Restore record not removed: ") + why);
+    log_left_out(*this, QStringLiteral("restore"));
 
     step = 6;
     reload_tables(*this);

@@ -206,6 +206,16 @@ public:
     // ---- backup and restore ----
     bool backup_data(const QString& folder);
     bool restore_data(const QString& folder);
+    // What the last backup or restore left out: the links and special files (FIFOs, sockets,
+    // devices) that stood where a data file, a page folder or a page would be. None of them is
+    // followed or read.
+    struct LeftOut {
+        qsizetype count = 0;
+        QStringList names;  // the first ones, relative to the folder copied from
+    };
+    LeftOut copy_left_out;
+    // What a completion box adds when something was left out; "" when nothing was.
+    QString left_out_note() const;
     // A restore cut short is finished or undone before anything is loaded, and the user
     // is told which. false: it could not be finished; saves are refused until it is.
     // staging_trouble: takes the text on a staging folder left in place, which is

@@ -128,6 +128,7 @@ QString not_regular(mode_t mode) {
     if (S_ISFIFO(mode)) return QStringLiteral("Not a regular file but a named pipe (FIFO)");
     if (S_ISSOCK(mode)) return QStringLiteral("Not a regular file but a socket");
     if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("Not a regular file but a device");
+    if (S_ISLNK(mode)) return QStringLiteral("Not a regular file but a symbolic link");
     return QStringLiteral("Not a regular file");
 }
 

@@ -1,6 +1,7 @@
 #include "core/file_switch.h"
 
 #include "core/file_io.h"
+#include "core/folder_entries.h"
 #include "core/journal_codec.h"
 #include "core/save_file.h"
 
@@ -241,13 +242,10 @@ bool make_folder(const QString& path, QString& why) {
     return false;
 }
 
-// source to dest, every byte through the file layer, synced.
-bool copy_synced(const QString& source, const QString& dest, const QString& target, QString& why) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        why = in.errorString();
-        return false;
-    }
+// from's file rel to dest, every byte through the file layer, synced.
+bool copy_synced(const QString& from, const QString& rel, const QString& dest, const QString& target, QString& why) {
+    QFile in;
+    if (!open_file_below(in, from, true, rel, why)) return false;
     // A new file of its own: never one that stands there already, nor the file a link names.
     QFile out(dest);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
@@ -529,7 +527,7 @@ FileSwitch::~FileSwitch() {
     if (staged_ && !made_) clear_staging(why);
 }
 
-void FileSwitch::replace(const QString& rel, const QString& source, int tag) { changes_.push_back({rel, source, tag}); }
+void FileSwitch::copy_in(const QString& rel, const QString& from, int tag) { changes_.push_back({rel, from, tag}); }
 
 void FileSwitch::remove(const QString& rel, int tag) { changes_.push_back({rel, QString(), tag}); }
 
@@ -569,7 +567,7 @@ bool FileSwitch::stage(QString& why, int& failed_tag) {
             subs.insert(sub);
         }
         QString copy_why;
-        if (!c.source.isEmpty() && !copy_synced(c.source, staging_ + u'/' + c.rel, target, copy_why))
+        if (!c.from.isEmpty() && !copy_synced(c.from, c.rel, staging_ + u'/' + c.rel, target, copy_why))
             return failed(c, copy_why);
     }
     QString sync_why;
@@ -591,7 +589,7 @@ bool FileSwitch::make(bool keep_record, bool& committed, QString& why) {
     Record entries;
     for (const Change& c : changes_) {
         const QByteArray name = c.rel.toUtf8();
-        entries.names.push_back({quint32(entries.bytes.size()), quint16(name.size()), c.source.isEmpty() ? kRemove : kReplace});
+        entries.names.push_back({quint32(entries.bytes.size()), quint16(name.size()), c.from.isEmpty() ? kRemove : kReplace});
         entries.bytes += name;
         entries.given << c.rel;
     }

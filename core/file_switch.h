@@ -18,8 +18,10 @@ public:
     FileSwitch(const FileSwitch&) = delete;
     FileSwitch& operator=(const FileSwitch&) = delete;
 
-    // rel takes the place of a copy of source; tag is handed back when it fails.
-    void replace(const QString& rel, const QString& source, int tag);
+    // rel takes the place of a copy of the file rel of the folder from; tag is handed back
+    // when it fails. No name of rel below from is followed through a link: the staging
+    // fails on one.
+    void copy_in(const QString& rel, const QString& from, int tag);
     // rel is removed by the switch.
     void remove(const QString& rel, int tag);
 
@@ -57,7 +59,7 @@ public:
 private:
     struct Change {
         QString rel;
-        QString source;  // empty: removal
+        QString from;  // the folder copied from; empty: removal
         int tag = 0;
     };
     bool clear_staging(QString& why);

@@ -112,14 +112,8 @@ bool copy_file_data(QFile& from, QFile& to, QString& why) {
     return false;
 }
 
-bool copy_whole_file(const QString& from, const QString& to, QString* error) {
-    QFile in;
-    QString why;
-    if (!open_regular_file(in, from, QIODevice::ReadOnly, why)) {
-        if (error) *error = why;
-        return false;
-    }
-    return write_whole_file(to, [&](QFile& out, QString& why) { return copy_file_data(in, out, why); }, error);
+bool copy_whole_file(QFile& from, const QString& to, QString* error) {
+    return write_whole_file(to, [&](QFile& out, QString& why) { return copy_file_data(from, out, why); }, error);
 }
 
 QString replacement_path(const QString& path) { return replaced_file(path) + QStringLiteral(".new"); }

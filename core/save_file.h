@@ -12,8 +12,8 @@ namespace qb {
 // (disk full, size limit) fails with the platform's reason; a folder, a FIFO, a device or a
 // socket in the file's place is refused, never opened.
 bool save_whole_file(const QString& path, const QByteArray& bytes, QString* error = nullptr);
-// The same with a copy of the file from.
-bool copy_whole_file(const QString& from, const QString& to, QString* error = nullptr);
+// The same with a copy of what is left of the file from.
+bool copy_whole_file(QFile& from, const QString& to, QString* error = nullptr);
 // What is left of from, written into to from its start through core/file_io, then synced.
 bool copy_file_data(QFile& from, QFile& to, QString& why);
 

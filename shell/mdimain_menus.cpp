@@ -51,7 +51,8 @@ void MDIMain::mnuBackup_Click() {
     if (QWidget* wait = shell().loaded_window(QStringLiteral("UserUpdate"))) wait->hide();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     c.show_message(msg_information, QStringLiteral("Backup Data Folder '") + c.backup_foldername +
-                                        QStringLiteral("' Created for your data.\r\nData Successfully Backed Up"));
+                                        QStringLiteral("' Created for your data.\r\nData Successfully Backed Up") +
+                                        c.left_out_note());
 }
 
 void MDIMain::mnuRestore_Click() {
@@ -66,7 +67,7 @@ void MDIMain::mnuRestore_Click() {
                    QStringLiteral(" that contains the data to Restore from."));
     if (folder.endsWith(c.backup_foldername, Qt::CaseSensitive)) {
         if (c.restore_data(folder)) {
-            c.show_message(msg_information, QStringLiteral("Restore Complete"));
+            c.show_message(msg_information, QStringLiteral("Restore Complete") + c.left_out_note());
             c.build_autocomplete_table();
         } else {
             c.show_message(msg_error, QStringLiteral("Restore Failed"));

@@ -230,6 +230,9 @@ void TestBackup::backup_failures_data() {
     QTest::newRow("folder in a backup folder picked") << "in backup" << "Error: Unable to Backup Data. The folder ";
     QTest::newRow("backup's page folder a link")
         << "linked page folder" << "Error: Unable to Backup Data. Progress: 5 Error: Not a directory (";
+    // A copy of it would bring in a file from outside the program folder.
+    QTest::newRow("entries.dat a link")
+        << "linked entries.dat" << "Error: Unable to Backup Data. Progress: 2 Error: Not a regular file but a symbolic link";
 }
 
 void TestBackup::backup_failures() {
@@ -248,6 +251,12 @@ void TestBackup::backup_failures() {
         folder = setup == "backup" ? b.backup() : b.backup("WebData");
     }
     const QString outside = b.pick.path() + "/outside";
+    if (setup == "linked entries.dat") {
+        QVERIFY(c.backup_data(folder));
+        write_file(outside + "-entries.dat", "outside entries");
+        QVERIFY(QFile::remove(b.fx.path("entries.dat")));
+        QVERIFY(make_link(outside + "-entries.dat", b.fx.path("entries.dat")));
+    }
     if (setup == "linked page folder") {
         QVERIFY(c.backup_data(folder));
         make_file(outside + "/page.htm", "outside page");
@@ -265,6 +274,7 @@ void TestBackup::backup_failures() {
         QVERIFY(!QFileInfo::exists(folder + "/QB_BackupData"));
     if (setup == "linked page folder")
         QCOMPARE(files_below(outside), (QMap<QString, QByteArray>{{"page.htm", "outside page"}}));
+    if (setup == "linked entries.dat") QVERIFY(read_file(b.backup("entries.dat")) != "outside entries");
 }
 
 void TestBackup::restore_refusals_data() {
@@ -276,6 +286,8 @@ void TestBackup::restore_refusals_data() {
     QTest::newRow("no chklist.dat") << "chklist.dat" << "Error: Backup folder missing file: chklist.dat Restore Aborted";
     QTest::newRow("no VarData.dat") << "VarData.dat" << "Error: Backup folder missing file: VarData.dat Restore Aborted";
     QTest::newRow("inside the program folder") << "inside" << "Error: Unable to Restore Data. The backup folder ";
+    QTest::newRow("entries.dat a link") << "linked entries.dat"
+                                        << "Error: Backup folder missing file: entries.dat Restore Aborted";
 }
 
 void TestBackup::restore_refusals() {
@@ -295,6 +307,11 @@ void TestBackup::restore_refusals() {
         QDir().mkpath(folder + (setup == "empty" ? "" : "/WebData"));
     }
     if (setup.endsWith(".dat")) QFile::remove(b.backup(setup));
+    QTemporaryDir elsewhere;
+    if (setup == "linked entries.dat") {
+        QVERIFY(QFile::rename(b.backup("entries.dat"), elsewhere.path() + "/entries.dat"));
+        QVERIFY(make_link(elsewhere.path() + "/entries.dat", b.backup("entries.dat")));
+    }
     if (setup == "inside") {
         folder = b.fx.path("QB_BackupData");
         for (const char* name : {"VarData.dat", "entries.dat", "chklist.dat"}) make_file(folder + '/' + name, "x");

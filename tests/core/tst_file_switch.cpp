@@ -182,12 +182,12 @@ void TestFileSwitch::staging_writes_through_no_link() {
     Folders f;
     make_file(f.root.path() + "/new/a.dat", "new a");
     make_file(f.root.path() + "/new/b.dat", "new b");
-    make_file(f.root.path() + "/new/p.htm", "new p");
+    make_file(f.root.path() + "/new/WebData/p.htm", "new p");
     const QMap<QString, QByteArray> outside = files_below(f.outside()), own = f.own();
     FileSwitch files(f.folder());
-    files.replace("a.dat", f.root.path() + "/new/a.dat", 1);
-    files.replace("b.dat", f.root.path() + "/new/b.dat", 2);
-    files.replace("WebData/p.htm", f.root.path() + "/new/p.htm", 3);
+    files.copy_in("a.dat", f.root.path() + "/new", 1);
+    files.copy_in("b.dat", f.root.path() + "/new", 2);
+    files.copy_in("WebData/p.htm", f.root.path() + "/new", 3);
     PlantLink plant(f.staged("a.dat"), f.staged(planted), f.outside() + u'/' + target);
     QString why;
     int failed_tag = 0;
@@ -216,7 +216,7 @@ void TestFileSwitch::record_writes_through_no_link() {
     make_file(f.root.path() + "/new/a.dat", "new a");
     const QMap<QString, QByteArray> outside = files_below(f.outside()), own = f.own();
     FileSwitch files(f.folder());
-    files.replace("a.dat", f.root.path() + "/new/a.dat", 1);
+    files.copy_in("a.dat", f.root.path() + "/new", 1);
     QString why;
     int failed_tag = 0;
     QVERIFY(files.stage(why, failed_tag));
@@ -317,10 +317,10 @@ void TestFileSwitch::names_that_cannot_take_their_file_are_kept() {
 void TestFileSwitch::switch_steps_in_order() {
     Folders f;
     make_file(f.root.path() + "/new/a.dat", "new a");
-    make_file(f.root.path() + "/new/p.htm", "new p");
+    make_file(f.root.path() + "/new/WebData/p.htm", "new p");
     FileSwitch files(f.folder());
-    files.replace("a.dat", f.root.path() + "/new/a.dat", 1);
-    files.replace("WebData/p.htm", f.root.path() + "/new/p.htm", 2);
+    files.copy_in("a.dat", f.root.path() + "/new", 1);
+    files.copy_in("WebData/p.htm", f.root.path() + "/new", 2);
     QString why;
     int failed_tag = 0;
     QVERIFY(files.stage(why, failed_tag));
@@ -353,11 +353,11 @@ void TestFileSwitch::failed_record_step_leaves_every_file() {
     QFETCH(QString, step);
     Folders f;
     make_file(f.root.path() + "/new/a.dat", "new a");
-    make_file(f.root.path() + "/new/p.htm", "new p");
+    make_file(f.root.path() + "/new/WebData/p.htm", "new p");
     const QMap<QString, QByteArray> own = f.own();
     FileSwitch files(f.folder());
-    files.replace("a.dat", f.root.path() + "/new/a.dat", 1);
-    files.replace("WebData/p.htm", f.root.path() + "/new/p.htm", 2);
+    files.copy_in("a.dat", f.root.path() + "/new", 1);
+    files.copy_in("WebData/p.htm", f.root.path() + "/new", 2);
     files.remove("b.dat", 3);
     QString why;
     int failed_tag = 0;

@@ -328,6 +328,15 @@ void TestMenus::backup() {
              QStringLiteral("Information: Backup Data Folder 'QB_BackupData' Created for your data.\r\nData "
                             "Successfully Backed Up"));
     if (f->s().is_form_loaded("UserUpdate")) QVERIFY(!f->s().loaded_window("UserUpdate")->isVisible());
+
+    // A link in the program folder is left out, and the box says so.
+    QTemporaryDir elsewhere;
+    QVERIFY(QFile::link(elsewhere.path(), f->path("Ln")));
+    f->trigger("mnuBackup");
+    QCOMPARE(f->messages.box_texts().last(),
+             QStringLiteral("Information: Backup Data Folder 'QB_BackupData' Created for your data.\r\nData "
+                            "Successfully Backed Up\r\n1 link or special file was left out and not copied; logs.txt "
+                            "names it."));
 }
 
 void TestMenus::restore() {
@@ -366,6 +375,18 @@ void TestMenus::restore() {
     // The backup holds no saved checklist, so the reload says so before the end.
     QCOMPARE(f->messages.box_texts().last(), QStringLiteral("Information: Restore Complete"));
     QCOMPARE(f->c().current_screen, 0);
+
+    // Links in the backup folder are left out, and the box says how many.
+    QTemporaryDir elsewhere;
+    write_file(elsewhere.path() + "/secret.txt", "outside");
+    QDir(target.path()).mkpath("QB_BackupData/Hx");
+    QVERIFY(QFile::link(elsewhere.path() + "/secret.txt", target.path() + "/QB_BackupData/Hx/page.htm"));
+    QVERIFY(QFile::link(elsewhere.path(), target.path() + "/QB_BackupData/Ln"));
+    f->messages.answers.enqueue(kAnswerYes);
+    f->trigger("mnuRestore");
+    QCOMPARE(f->messages.box_texts().last(),
+             QStringLiteral("Information: Restore Complete\r\n2 links or special files were left out and not copied; "
+                            "logs.txt names them."));
 }
 
 void TestMenus::export_checklist() {
