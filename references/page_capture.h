@@ -37,8 +37,9 @@ bool usable_folder_name(const QString& name);
 
 // What to open for a web page entry's stored address. A kept page is stored by the path
 // it was written to: in a folder (the security's, or WebData) of the program folder of
-// then, on this machine or on the Windows one ("C:\...\Acme\page.htm"). The page of that
-// folder and name in today's program folder is the one, when the program keeps it there.
+// then, on this machine or on a Windows one ("C:\...\Acme\page.htm"). The page of that
+// folder and name in today's program folder is the one, when the program keeps it there:
+// a .htm or .html file, in no backup or restore folder.
 // A web address (http or https with a host, "www.example.com" as well) is opened as one.
 // Nothing else is read: a local address that names no page kept there is opened unread,
 // by the path of what is there when something is; any other address is opened unread as
