@@ -210,6 +210,9 @@ private slots:
     void a_stored_address_opens_no_file_but_a_kept_page();
     void a_stored_address_loads_only_a_web_page_or_a_kept_page_data();
     void a_stored_address_loads_only_a_web_page_or_a_kept_page();
+    void a_stored_address_of_no_page_shows_the_failed_load_data();
+    void a_stored_address_of_no_page_shows_the_failed_load();
+    void a_kept_page_after_one_not_shown_runs_no_script();
     void a_kept_page_link_to_its_own_file_shows_that_file_again_data();
     void a_kept_page_link_to_its_own_file_shows_that_file_again();
     void a_kept_page_shows_no_picture_from_outside_its_folder();
@@ -1065,6 +1068,70 @@ void TestSaveWebPage::a_stored_address_loads_only_a_web_page_or_a_kept_page() {
     QCOMPARE(e->Web_address->text(), stored);
     QCOMPARE(f.fx.messages.box_texts(), QStringList());
     QCOMPARE(desktop.opened, QStringList());
+}
+
+void TestSaveWebPage::a_stored_address_of_no_page_shows_the_failed_load_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("the backup's preferences") << "QB_BackupData/pref.dat";
+    QTest::newRow("the backup's preferences by a Windows path") << "C:\\x\\QB_BackupData\\pref.dat";
+    QTest::newRow("a file of a page folder that is no page") << "Hx/notes.txt";
+    QTest::newRow("a file of the system") << "/etc/hostname";
+    QTest::newRow("a page that is not there") << "/old/place/Acme/gone.htm";
+    QTest::newRow("a script") << "javascript:void 0";
+}
+
+// A stored address that names no page the program keeps loads nothing, and the pane says
+// so in the words of the engine's page for a failed load, as for a kept page that is gone.
+void TestSaveWebPage::a_stored_address_of_no_page_shows_the_failed_load() {
+    QFETCH(QString, stored);
+    ReferencesFixture f;
+    QDir().mkpath(f.fx.path("QB_BackupData"));
+    QDir().mkpath(f.fx.path("Hx"));
+    write_file(f.fx.path("QB_BackupData/pref.dat"), "<note>SECRET-MARK of the backup<\\note>");
+    write_file(f.fx.path("Hx/notes.txt"), "SECRET-MARK of the notes");
+    bool loaded = true;
+    SaveWebPage* back = reopen_entry(f, stored, &loaded);
+    QVERIFY(back);
+    const QString shown = shown_in(back->WebBrowser1);
+    QVERIFY2(!holds_a_file(shown), qPrintable(shown.left(60)));
+    QVERIFY(!loaded);
+    const QString words = evaluate(back->WebBrowser1, "document.body ? document.body.innerText.trim() : ''").toString();
+    qInfo("its words: \"%s\"", qPrintable(words.simplified()));
+    QVERIFY(!words.isEmpty());
+    QCOMPARE(back->Web_address->text(), stored);
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
+}
+
+// The pane's page for an address not shown runs the engine's own script for its words; a
+// kept page opened after it runs none of its own.
+void TestSaveWebPage::a_kept_page_after_one_not_shown_runs_no_script() {
+    ReferencesFixture f;
+    QDir().mkpath(f.fx.path("Acme"));
+    write_file(f.fx.path("Acme/page.htm"),
+               "<html><head><title>Kept</title><script>document.documentElement.setAttribute('data-ran-script', '')"
+               "</script></head><body onload=\"document.documentElement.setAttribute('data-ran-onload', '')\">"
+               "kept</body></html>");
+    QVERIFY(store_web_entry(f.core(), "/etc/hostname"));
+    QVERIFY(store_web_entry(f.core(), f.fx.path("Acme/page.htm")));
+    f.restart();
+    int32_t not_shown = -1, kept = -1;
+    for (int32_t i = 0; i <= f.core().maxSummarydata_index(); ++i) {
+        if (!f.core().SummaryData[i].is_live()) continue;
+        (f.core().SummaryData[i].web.address == "/etc/hostname" ? not_shown : kept) = i;
+    }
+    QVERIFY(not_shown >= 0 && kept >= 0);
+    SaveWebPage* e = f.window<SaveWebPage>("SaveWebPage");
+    QSignalSpy loaded(e->WebBrowser1, &QWebEngineView::loadFinished);
+    f.open_entry(not_shown);
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(!loaded.last().value(0).toBool());
+    f.open_entry(kept);
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(loaded.last().value(0).toBool());
+    QCOMPARE(e->WebBrowser1->url(), QUrl::fromLocalFile(f.fx.path("Acme/page.htm")));
+    QCOMPARE(evaluate(e->WebBrowser1, "document.title").toString(), QString("Kept"));
+    QTest::qWait(300);
+    QCOMPARE(evaluate(e->WebBrowser1, kMarks).toStringList(), QStringList());
 }
 
 void TestSaveWebPage::a_kept_page_link_to_its_own_file_shows_that_file_again_data() {
