@@ -154,7 +154,7 @@ PageToOpen kept_page_to_open(const QString& stored_address, const QString& progr
     QString path = stored;
     bool relative = false;
     if (!windows) {
-        // Read as the pane reads it: a path without a folder of its own is one in the program folder.
+        // A path without a folder of its own is one in the program folder, as the record files are.
         const QUrl url = QUrl::fromUserInput(stored, program_folder, QUrl::AssumeLocalFile);
         if (is_live_address(url)) return {QString::fromUtf8(url.toEncoded())};
         // Nothing else but a file is loaded: a script would run in the page shown before,
@@ -186,6 +186,17 @@ PageToOpen kept_page_to_open(const QString& stored_address, const QString& progr
         if (is_live_address(web)) return {QString::fromUtf8(web.toEncoded())};
     }
     return {stored, false};
+}
+
+QUrl typed_address(const QString& text) {
+    const QString typed = text.trimmed();
+    if (QDir::isAbsolutePath(typed)) return QUrl::fromLocalFile(typed);
+    const QUrl url(typed, QUrl::TolerantMode);
+    const QUrl web(QStringLiteral("http://") + typed, QUrl::TolerantMode);
+    // "localhost:8080" parses as an address of the scheme "localhost"; the port it gives
+    // read as a site's says it is a host.
+    if (url.isValid() && !url.scheme().isEmpty() && web.port() == -1) return url;
+    return web;
 }
 
 PageCapture::PageCapture(HttpTransport* http, const QString& folder, Hooks hooks)

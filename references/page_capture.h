@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <optional>
 
@@ -49,6 +50,11 @@ struct PageToOpen {
     bool read = true;
 };
 PageToOpen kept_page_to_open(const QString& stored_address, const QString& program_folder);
+
+// The address the user means by text typed on an address line, read as a browser's
+// address bar reads it: text without a scheme is a web address ("www.example.com",
+// "127.0.0.1:8080/page", "localhost:8080/x"), an absolute path a local file.
+QUrl typed_address(const QString& text);
 
 // The live document of a browser pane, as the capture needs it. The capture changes a copy
 // of the document that no script of the page can see: a page watching its own pictures

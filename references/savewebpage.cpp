@@ -188,8 +188,7 @@ void SaveWebPage::set_current_savewebpage(int16_t mode) {
         address_locked_ = true;
         // The record keeps the address as it was stored; the page is found where it is now.
         // Nothing else is loaded but a web page: a record may come from elsewhere.
-        const PageToOpen page = kept_page_to_open(address, c.program_folder());
-        navigate(page.address, page.read);
+        open_stored(address);
         last_address = address;
         Your_reference_name->setText(trim_blanks(e.web.reference_name));
         Your_reference_name->setReadOnly(false);

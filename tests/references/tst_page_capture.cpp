@@ -105,6 +105,8 @@ private slots:
     void hanging_and_oversized_pictures_through_the_transport();
     void kept_pages_are_found_where_their_folder_is_now_data();
     void kept_pages_are_found_where_their_folder_is_now();
+    void typed_addresses_read_as_an_address_bar_reads_them_data();
+    void typed_addresses_read_as_an_address_bar_reads_them();
     void reference_names_that_leave_the_folder_are_refused_data();
     void reference_names_that_leave_the_folder_are_refused();
 };
@@ -755,6 +757,30 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now() {
     const PageToOpen page = kept_page_to_open(stored, here);
     QVERIFY2(page.read == read, qPrintable(page.address));
     QCOMPARE(page.address, opened.isEmpty() ? stored : place(opened));
+}
+
+void TestPageCapture::typed_addresses_read_as_an_address_bar_reads_them_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("a host and port") << "127.0.0.1:8080/page" << "http://127.0.0.1:8080/page";
+    QTest::newRow("a host alone") << " www.example.com " << "http://www.example.com";
+    QTest::newRow("a name that looks like a file") << "page.htm" << "http://page.htm";
+    QTest::newRow("a host of file transfers") << "ftp.example.com/a" << "http://ftp.example.com/a";
+    QTest::newRow("localhost and a port") << "localhost:8080/x" << "http://localhost:8080/x";
+    QTest::newRow("localhost") << "localhost" << "http://localhost";
+    QTest::newRow("an IPv6 host") << "[::1]:8080/x" << "http://[::1]:8080/x";
+    QTest::newRow("a web address") << "https://x.test/a?b=c#d" << "https://x.test/a?b=c#d";
+    QTest::newRow("a file address") << "file:///home/u/p.htm" << "file:///home/u/p.htm";
+    QTest::newRow("a path") << "/home/u/p.htm" << "file:///home/u/p.htm";
+    QTest::newRow("another scheme") << "smb://x.test/s" << "smb://x.test/s";
+    QTest::newRow("a blank page") << "about:blank" << "about:blank";
+}
+
+// Text without a scheme is a site's, never a file of the program folder.
+void TestPageCapture::typed_addresses_read_as_an_address_bar_reads_them() {
+    QFETCH(QString, typed);
+    QFETCH(QString, address);
+    QCOMPARE(typed_address(typed).toString(), address);
 }
 
 void TestPageCapture::reference_names_that_leave_the_folder_are_refused_data() {

@@ -213,6 +213,8 @@ private slots:
     void a_stored_address_of_no_page_shows_the_failed_load_data();
     void a_stored_address_of_no_page_shows_the_failed_load();
     void a_kept_page_after_one_not_shown_runs_no_script();
+    void a_typed_address_without_a_scheme_goes_to_the_site_data();
+    void a_typed_address_without_a_scheme_goes_to_the_site();
     void a_kept_page_link_to_its_own_file_shows_that_file_again_data();
     void a_kept_page_link_to_its_own_file_shows_that_file_again();
     void a_kept_page_shows_no_picture_from_outside_its_folder();
@@ -1132,6 +1134,32 @@ void TestSaveWebPage::a_kept_page_after_one_not_shown_runs_no_script() {
     QCOMPARE(evaluate(e->WebBrowser1, "document.title").toString(), QString("Kept"));
     QTest::qWait(300);
     QCOMPARE(evaluate(e->WebBrowser1, kMarks).toStringList(), QStringList());
+}
+
+void TestSaveWebPage::a_typed_address_without_a_scheme_goes_to_the_site_data() {
+    QTest::addColumn<QString>("typed");  // {port}: the loopback server's
+    QTest::newRow("a host and port") << "127.0.0.1:{port}/typed.htm";
+    QTest::newRow("localhost and a port") << "localhost:{port}/typed.htm";
+}
+
+// Typed on the address line, text without a scheme is a web address, as a browser's
+// address bar reads it: the site is asked for the page, and the box shows its address.
+void TestSaveWebPage::a_typed_address_without_a_scheme_goes_to_the_site() {
+    QFETCH(QString, typed);
+    LoopbackHttp server;
+    server.route("/typed.htm", "<html><head><title>Typed</title></head><body>typed page</body></html>");
+    ReferencesFixture f;
+    typed.replace("{port}", QString::number(server.port()));
+    SaveWebPage* e = open_new(f);
+    bool ok = false;
+    QVERIFY(go_to(e, typed, &ok));
+    qInfo("the pane shows %s", qPrintable(e->WebBrowser1->url().toString()));
+    QVERIFY(ok);
+    QCOMPARE(e->WebBrowser1->url(), QUrl("http://" + typed));
+    QTRY_COMPARE(evaluate(e->WebBrowser1, "document.title").toString(), QString("Typed"));
+    QVERIFY(server.requests.contains("/typed.htm"));
+    QTRY_COMPARE(e->Web_address->text(), "http://" + typed);
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
 }
 
 void TestSaveWebPage::a_kept_page_link_to_its_own_file_shows_that_file_again_data() {
