@@ -731,7 +731,7 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now_data() {
 
 // A kept page's record keeps the path it was written to. The page of that folder and name
 // in today's program folder is opened: where it was kept, after the program folder moved,
-// or for a record of the Windows program. A web address opens as one. Any other address
+// or for a record written on Windows. A web address opens as one. Any other address
 // is not loaded: a local one that names no page kept there is opened unread.
 void TestPageCapture::kept_pages_are_found_where_their_folder_is_now() {
     QFETCH(QString, stored);

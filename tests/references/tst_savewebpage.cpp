@@ -397,7 +397,7 @@ void TestSaveWebPage::saved_page_reads_as_the_live_page() {
     QCOMPARE(back->WebBrowser1->url(), QUrl::fromLocalFile(f.fx.path("Acme/kurse.htm")));
     QCOMPARE(evaluate(back->WebBrowser1, shown).toStringList(), live);
 
-    // A page kept earlier in the Windows code page, without a charset, reads as it did.
+    // A page in the Windows code page, without a charset, reads as it did.
     write_file(f.fx.path("Acme/older.htm"), "<head><title>B\xf6rse</title></head><body>f\xfcr Sie 8,294 \x80</body>\r\n");
     QVERIFY(store_web_entry(f.core(), f.fx.path("Acme/older.htm")));
     QSignalSpy older(back->WebBrowser1, &QWebEngineView::loadFinished);
@@ -453,7 +453,7 @@ void TestSaveWebPage::kept_page_opens_where_its_folder_is_now_data() {
     QTest::addColumn<QString>("kept");  // how the page and its entry came to be
     QTest::newRow("kept, then the program folder moved") << "moved";
     QTest::newRow("kept with file addresses before the folder moved") << "file addresses";
-    QTest::newRow("kept by the Windows program") << "Windows";
+    QTest::newRow("kept on Windows") << "Windows";
 }
 
 // Pages move with their folder: the entry's record names the page where it was kept, and
@@ -480,7 +480,7 @@ void TestSaveWebPage::kept_page_opens_where_its_folder_is_now() {
         stored = c->current_entry.entry.web.address;
         QCOMPARE(stored, f.fx.path("before/Acme/page.htm"));
     } else {
-        // A page of an older program, written where it now is, and its record.
+        // A page kept with file addresses, or on Windows, written where it now is, and its record.
         const bool windows = kept == "Windows";
         stored = windows ? "C:\\Program Files\\Quorbelix\\Acme\\page.htm" : f.fx.path("earlier/Acme/page.htm");
         auto picture = [&](const char* name) {
