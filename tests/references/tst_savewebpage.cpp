@@ -1160,6 +1160,14 @@ void TestSaveWebPage::a_typed_address_without_a_scheme_goes_to_the_site() {
     QVERIFY(server.requests.contains("/typed.htm"));
     QTRY_COMPARE(e->Web_address->text(), "http://" + typed);
     QCOMPARE(f.fx.messages.box_texts(), QStringList());
+
+    // Text that is no address at all is refused as a short one is; the page stays.
+    e->Web_address->clear();
+    QTest::keyClicks(e->Web_address, "not an address");
+    QTest::keyClick(e->Web_address, Qt::Key_Return);
+    QCOMPARE(f.fx.messages.box_texts(), QStringList{"Warning: Please enter a valid web address."});
+    QTest::qWait(300);
+    QCOMPARE(e->WebBrowser1->url(), QUrl("http://" + typed));
 }
 
 void TestSaveWebPage::a_kept_page_link_to_its_own_file_shows_that_file_again_data() {
