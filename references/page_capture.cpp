@@ -1,6 +1,7 @@
 #include "references/page_capture.h"
 
 #include "core/core.h"
+#include "core/file_switch.h"
 #include "core/save_file.h"
 
 #include <QDir>
@@ -117,14 +118,24 @@ bool usable_folder_name(const QString& name) {
 
 namespace {
 
-// A page the program keeps: a file in a folder of the program folder (a security's, or
-// WebData), where it really is: a link there to a file elsewhere is none.
+bool is_page_name(const QString& name) {
+    return name.endsWith(QLatin1StringView(".htm"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1StringView(".html"), Qt::CaseInsensitive);
+}
+
+// A page the program keeps: a page file in a folder of the program folder (a security's, or
+// WebData), where it really is: a link there to a file elsewhere is none. The backups and
+// the files of a restore under way are no page folders: they hold the record files.
 bool is_kept_page(const QString& path, const QString& program_folder) {
     const QFileInfo page(path);
-    if (!page.isFile()) return false;
+    if (!page.isFile() || !is_page_name(page.fileName())) return false;
     const QString real = page.canonicalFilePath();
     const QString home = QFileInfo(program_folder).canonicalFilePath();
-    return !real.isEmpty() && !home.isEmpty() && QFileInfo(QFileInfo(real).path()).path() == home;
+    if (real.isEmpty() || home.isEmpty() || !is_page_name(QFileInfo(real).fileName())) return false;
+    const QFileInfo folder(QFileInfo(real).path());
+    const QString staging = QFileInfo(FileSwitch::staging_folder(home)).fileName();
+    return folder.path() == home && folder.fileName().compare(core().backup_foldername, Qt::CaseInsensitive) != 0 &&
+           folder.fileName().compare(staging, Qt::CaseInsensitive) != 0;
 }
 
 // A page of the web: an http or https address with a host.
@@ -143,7 +154,7 @@ PageToOpen kept_page_to_open(const QString& stored_address, const QString& progr
     QString path = stored;
     bool relative = false;
     if (!windows) {
-        // Read as the pane reads it: a path without a folder of its own is one in the program folder.
+        // A path without a folder of its own is one in the program folder, as the record files are.
         const QUrl url = QUrl::fromUserInput(stored, program_folder, QUrl::AssumeLocalFile);
         if (is_live_address(url)) return {QString::fromUtf8(url.toEncoded())};
         // Nothing else but a file is loaded: a script would run in the page shown before,
@@ -175,6 +186,17 @@ PageToOpen kept_page_to_open(const QString& stored_address, const QString& progr
         if (is_live_address(web)) return {QString::fromUtf8(web.toEncoded())};
     }
     return {stored, false};
+}
+
+QUrl typed_address(const QString& text) {
+    const QString typed = text.trimmed();
+    if (QDir::isAbsolutePath(typed)) return QUrl::fromLocalFile(typed);
+    const QUrl url(typed, QUrl::TolerantMode);
+    const QUrl web(QStringLiteral("http://") + typed, QUrl::TolerantMode);
+    // "localhost:8080" parses as an address of the scheme "localhost"; the port it gives
+    // read as a site's says it is a host.
+    if (url.isValid() && !url.scheme().isEmpty() && web.port() == -1) return url;
+    return web;
 }
 
 PageCapture::PageCapture(HttpTransport* http, const QString& folder, Hooks hooks)

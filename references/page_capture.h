@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <optional>
 
@@ -37,8 +38,9 @@ bool usable_folder_name(const QString& name);
 
 // What to open for a web page entry's stored address. A kept page is stored by the path
 // it was written to: in a folder (the security's, or WebData) of the program folder of
-// then, on this machine or on the Windows one ("C:\...\Acme\page.htm"). The page of that
-// folder and name in today's program folder is the one, when the program keeps it there.
+// then, on this machine or on a Windows one ("C:\...\Acme\page.htm"). The page of that
+// folder and name in today's program folder is the one, when the program keeps it there:
+// a .htm or .html file, in no backup or restore folder.
 // A web address (http or https with a host, "www.example.com" as well) is opened as one.
 // Nothing else is read: a local address that names no page kept there is opened unread,
 // by the path of what is there when something is; any other address is opened unread as
@@ -48,6 +50,11 @@ struct PageToOpen {
     bool read = true;
 };
 PageToOpen kept_page_to_open(const QString& stored_address, const QString& program_folder);
+
+// The address the user means by text typed on an address line, read as a browser's
+// address bar reads it: text without a scheme is a web address ("www.example.com",
+// "127.0.0.1:8080/page", "localhost:8080/x"), an absolute path a local file.
+QUrl typed_address(const QString& text);
 
 // The live document of a browser pane, as the capture needs it. The capture changes a copy
 // of the document that no script of the page can see: a page watching its own pictures

@@ -301,7 +301,7 @@ void PanePage::set_up(QWebEngineView* view) {
 
 PanePage* PanePage::of_kind(QWebEngineView* view, bool from_disk) {
     auto* current = dynamic_cast<PanePage*>(view->page());
-    if (current && current->from_disk() == from_disk) return current;
+    if (current && current->from_disk() == from_disk && !current->unread_only_) return current;
     return replace(view, from_disk);
 }
 
@@ -344,9 +344,15 @@ void PanePage::show(QWebEngineView* view, const QUrl& url) { of_kind(view, is_fr
 void PanePage::show_unread(QWebEngineView* view, const QUrl& url) {
     // A page of its own, given no address but a file's, whose reading the guard refuses: a
     // javascript: address would run in whatever page it found, and one of another scheme
-    // shows or runs what it holds. For any other an empty page stands, which the page
-    // refuses as well, so that the load ends as failed, as a missing file's does.
-    replace(view, true)->load(view, url.isLocalFile() ? url : QUrl(QStringLiteral("data:,")), false);
+    // shows or runs what it holds. For any other the root folder's address stands, which
+    // the guard refuses as well, so that the load ends as a missing file's does.
+    PanePage* page = replace(view, true);
+    // Its only document is the engine's page for the failed load, whose words its own
+    // script fills in; without them the user sees an empty pane. Being the one page from
+    // disk that runs a script, it shows no other address.
+    page->unread_only_ = true;
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    page->load(view, url.isLocalFile() ? url : QUrl(QStringLiteral("file:///")), false);
 }
 
 } // namespace qb

@@ -39,8 +39,9 @@ public:
     static void show(QWebEngineView* view, const QUrl& url);
     // Shows an address that may not be loaded as a page that is not there: a local file as
     // the engine shows one it was kept from, nothing of it read; any other address as an
-    // empty page, nothing of it loaded or run. Nothing of the page shown before stays. It
-    // stays so, reloaded or gone back to, until the next show().
+    // empty page, nothing of it loaded or run; the engine's page for a failed load says so.
+    // Nothing of the page shown before stays. It stays so, reloaded or gone back to, until
+    // the next show().
     static void show_unread(QWebEngineView* view, const QUrl& url);
 
 protected:
@@ -69,6 +70,8 @@ private:
     void load(QWebEngineView* view, const QUrl& url, bool read);
 
     bool from_disk_;
+    // Made by show_unread: a page of no other address.
+    bool unread_only_ = false;
     LocalFileGuard* guard_;
     // The user's clicks and keys in the view, the time since the last one, and how many of
     // them had a box.

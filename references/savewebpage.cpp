@@ -188,8 +188,7 @@ void SaveWebPage::set_current_savewebpage(int16_t mode) {
         address_locked_ = true;
         // The record keeps the address as it was stored; the page is found where it is now.
         // Nothing else is loaded but a web page: a record may come from elsewhere.
-        const PageToOpen page = kept_page_to_open(address, c.program_folder());
-        navigate(page.address, page.read);
+        open_stored(address);
         last_address = address;
         Your_reference_name->setText(trim_blanks(e.web.reference_name));
         Your_reference_name->setReadOnly(false);
@@ -215,7 +214,8 @@ void SaveWebPage::Web_address_key(int key) {
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
     const QString text = Web_address->text();
-    if (text.size() >= 4) {
+    // Text that reads as no address at all ("a b c") would show an empty page to be kept.
+    if (text.size() >= 4 && typed_address(text).isValid()) {
         navigate(text);
         last_address = trim_blanks(text);
         add_or_edit_ongoing = true;

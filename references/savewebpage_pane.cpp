@@ -37,8 +37,15 @@ void SaveWebPage::create_pane() {
     connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this](bool ok) { WebBrowser1_DocumentComplete(ok); });
 }
 
-void SaveWebPage::navigate(const QString& address, bool read) {
-    const QUrl url = QUrl::fromUserInput(trim_blanks(address), core().program_folder(), QUrl::AssumeLocalFile);
+void SaveWebPage::navigate(const QString& address) { navigate(typed_address(address), true); }
+
+void SaveWebPage::open_stored(const QString& address) {
+    const PageToOpen page = kept_page_to_open(address, core().program_folder());
+    // Read as kept_page_to_open reads it: a path without a folder of its own is one in the program folder.
+    navigate(QUrl::fromUserInput(page.address, core().program_folder(), QUrl::AssumeLocalFile), page.read);
+}
+
+void SaveWebPage::navigate(const QUrl& url, bool read) {
     load_state_ = Load::loading;
     if (read)
         PanePage::show(WebBrowser1, url);

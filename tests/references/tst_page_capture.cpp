@@ -105,6 +105,8 @@ private slots:
     void hanging_and_oversized_pictures_through_the_transport();
     void kept_pages_are_found_where_their_folder_is_now_data();
     void kept_pages_are_found_where_their_folder_is_now();
+    void typed_addresses_read_as_an_address_bar_reads_them_data();
+    void typed_addresses_read_as_an_address_bar_reads_them();
     void reference_names_that_leave_the_folder_are_refused_data();
     void reference_names_that_leave_the_folder_are_refused();
 };
@@ -712,11 +714,24 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now_data() {
     QTest::newRow("a Windows page of that link's name") << "C:\\Q\\Acme\\link.htm" << "{here}/Acme/link.htm" << false;
     QTest::newRow("a link in a page folder to the record file") << "{here}/Acme/records.htm" << "{here}/Acme/records.htm" << false;
     QTest::newRow("a page folder's folder") << "{here}/Acme/sub" << "{here}/Acme/sub" << false;
+    // A page is a .htm or .html file, of a page folder: the backups and a restore's staged
+    // files hold the record files.
+    QTest::newRow("a page named in capitals") << "/old/place/Acme/P.HTML" << "{here}/Acme/P.HTML" << true;
+    QTest::newRow("a file of a page folder that is no page") << "Hx/notes.txt" << "{here}/Hx/notes.txt" << false;
+    QTest::newRow("the backup's preferences") << "QB_BackupData/pref.dat" << "{here}/QB_BackupData/pref.dat" << false;
+    QTest::newRow("the backup's preferences by a Windows path")
+        << "C:\\x\\QB_BackupData\\pref.dat" << "{here}/QB_BackupData/pref.dat" << false;
+    QTest::newRow("a page file in the backup folder") << "/old/place/QB_BackupData/b.htm" << "{here}/QB_BackupData/b.htm" << false;
+    QTest::newRow("a page file of a restore under way") << "{here}/.QB_Staging/s.htm" << "{here}/.QB_Staging/s.htm" << false;
+    QTest::newRow("a page folder that is a link to the backup folder") << "Bk/b.htm" << "{here}/Bk/b.htm" << false;
+    // A missing page's address is read as a site's only when it is a relative name.
+    QTest::newRow("a file address of a page not there") << "file:///old/place/Acme/gone.htm" << "" << false;
+    QTest::newRow("a Windows path of a page not there") << "d:/Q/Acme/gone.htm" << "" << false;
 }
 
 // A kept page's record keeps the path it was written to. The page of that folder and name
 // in today's program folder is opened: where it was kept, after the program folder moved,
-// or for a record of the Windows program. A web address opens as one. Any other address
+// or for a record written on Windows. A web address opens as one. Any other address
 // is not loaded: a local one that names no page kept there is opened unread.
 void TestPageCapture::kept_pages_are_found_where_their_folder_is_now() {
     QFETCH(QString, stored);
@@ -724,7 +739,9 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now() {
     QFETCH(bool, read);
     CoreFixture fx;
     const QString here = fx.path("Quorbelix"), elsewhere = fx.path("elsewhere"), secret = fx.path("secret.txt");
-    for (const char* page : {"Acme/p.htm", "Acme/Q3 results.htm", "WebData/w.htm", "p.htm", "pref.dat", "entries.dat"}) {
+    for (const char* page : {"Acme/p.htm", "Acme/Q3 results.htm", "Acme/P.HTML", "WebData/w.htm", "p.htm", "pref.dat",
+                             "entries.dat", "Hx/notes.txt", "QB_BackupData/pref.dat", "QB_BackupData/b.htm",
+                             ".QB_Staging/s.htm"}) {
         QDir().mkpath(QFileInfo(here + "/" + page).path());
         write_file(here + "/" + page, "<body>kept</body>");
     }
@@ -734,11 +751,36 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now() {
     write_file(secret, "SECRET-MARK");
     QVERIFY(QFile::link(secret, here + "/Acme/link.htm"));
     QVERIFY(QFile::link(here + "/entries.dat", here + "/Acme/records.htm"));
+    QVERIFY(QFile::link(here + "/QB_BackupData", here + "/Bk"));
     auto place = [&](QString text) { return text.replace("{here}", here).replace("{elsewhere}", elsewhere).replace("{secret}", secret); };
     stored = place(stored);
     const PageToOpen page = kept_page_to_open(stored, here);
     QVERIFY2(page.read == read, qPrintable(page.address));
     QCOMPARE(page.address, opened.isEmpty() ? stored : place(opened));
+}
+
+void TestPageCapture::typed_addresses_read_as_an_address_bar_reads_them_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("a host and port") << "127.0.0.1:8080/page" << "http://127.0.0.1:8080/page";
+    QTest::newRow("a host alone") << " www.example.com " << "http://www.example.com";
+    QTest::newRow("a name that looks like a file") << "page.htm" << "http://page.htm";
+    QTest::newRow("a host of file transfers") << "ftp.example.com/a" << "http://ftp.example.com/a";
+    QTest::newRow("localhost and a port") << "localhost:8080/x" << "http://localhost:8080/x";
+    QTest::newRow("localhost") << "localhost" << "http://localhost";
+    QTest::newRow("an IPv6 host") << "[::1]:8080/x" << "http://[::1]:8080/x";
+    QTest::newRow("a web address") << "https://x.test/a?b=c#d" << "https://x.test/a?b=c#d";
+    QTest::newRow("a file address") << "file:///home/u/p.htm" << "file:///home/u/p.htm";
+    QTest::newRow("a path") << "/home/u/p.htm" << "file:///home/u/p.htm";
+    QTest::newRow("another scheme") << "smb://x.test/s" << "smb://x.test/s";
+    QTest::newRow("a blank page") << "about:blank" << "about:blank";
+}
+
+// Text without a scheme is a site's, never a file of the program folder.
+void TestPageCapture::typed_addresses_read_as_an_address_bar_reads_them() {
+    QFETCH(QString, typed);
+    QFETCH(QString, address);
+    QCOMPARE(typed_address(typed).toString(), address);
 }
 
 void TestPageCapture::reference_names_that_leave_the_folder_are_refused_data() {

@@ -210,6 +210,11 @@ private slots:
     void a_stored_address_opens_no_file_but_a_kept_page();
     void a_stored_address_loads_only_a_web_page_or_a_kept_page_data();
     void a_stored_address_loads_only_a_web_page_or_a_kept_page();
+    void a_stored_address_of_no_page_shows_the_failed_load_data();
+    void a_stored_address_of_no_page_shows_the_failed_load();
+    void a_kept_page_after_one_not_shown_runs_no_script();
+    void a_typed_address_without_a_scheme_goes_to_the_site_data();
+    void a_typed_address_without_a_scheme_goes_to_the_site();
     void a_kept_page_link_to_its_own_file_shows_that_file_again_data();
     void a_kept_page_link_to_its_own_file_shows_that_file_again();
     void a_kept_page_shows_no_picture_from_outside_its_folder();
@@ -392,7 +397,7 @@ void TestSaveWebPage::saved_page_reads_as_the_live_page() {
     QCOMPARE(back->WebBrowser1->url(), QUrl::fromLocalFile(f.fx.path("Acme/kurse.htm")));
     QCOMPARE(evaluate(back->WebBrowser1, shown).toStringList(), live);
 
-    // A page kept earlier in the Windows code page, without a charset, reads as it did.
+    // A page in the Windows code page, without a charset, reads as it did.
     write_file(f.fx.path("Acme/older.htm"), "<head><title>B\xf6rse</title></head><body>f\xfcr Sie 8,294 \x80</body>\r\n");
     QVERIFY(store_web_entry(f.core(), f.fx.path("Acme/older.htm")));
     QSignalSpy older(back->WebBrowser1, &QWebEngineView::loadFinished);
@@ -448,7 +453,7 @@ void TestSaveWebPage::kept_page_opens_where_its_folder_is_now_data() {
     QTest::addColumn<QString>("kept");  // how the page and its entry came to be
     QTest::newRow("kept, then the program folder moved") << "moved";
     QTest::newRow("kept with file addresses before the folder moved") << "file addresses";
-    QTest::newRow("kept by the Windows program") << "Windows";
+    QTest::newRow("kept on Windows") << "Windows";
 }
 
 // Pages move with their folder: the entry's record names the page where it was kept, and
@@ -475,7 +480,7 @@ void TestSaveWebPage::kept_page_opens_where_its_folder_is_now() {
         stored = c->current_entry.entry.web.address;
         QCOMPARE(stored, f.fx.path("before/Acme/page.htm"));
     } else {
-        // A page of an older program, written where it now is, and its record.
+        // A page kept with file addresses, or on Windows, written where it now is, and its record.
         const bool windows = kept == "Windows";
         stored = windows ? "C:\\Program Files\\Quorbelix\\Acme\\page.htm" : f.fx.path("earlier/Acme/page.htm");
         auto picture = [&](const char* name) {
@@ -1065,6 +1070,104 @@ void TestSaveWebPage::a_stored_address_loads_only_a_web_page_or_a_kept_page() {
     QCOMPARE(e->Web_address->text(), stored);
     QCOMPARE(f.fx.messages.box_texts(), QStringList());
     QCOMPARE(desktop.opened, QStringList());
+}
+
+void TestSaveWebPage::a_stored_address_of_no_page_shows_the_failed_load_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("the backup's preferences") << "QB_BackupData/pref.dat";
+    QTest::newRow("the backup's preferences by a Windows path") << "C:\\x\\QB_BackupData\\pref.dat";
+    QTest::newRow("a file of a page folder that is no page") << "Hx/notes.txt";
+    QTest::newRow("a file of the system") << "/etc/hostname";
+    QTest::newRow("a page that is not there") << "/old/place/Acme/gone.htm";
+    QTest::newRow("a script") << "javascript:void 0";
+}
+
+// A stored address that names no page the program keeps loads nothing, and the pane says
+// so in the words of the engine's page for a failed load, as for a kept page that is gone.
+void TestSaveWebPage::a_stored_address_of_no_page_shows_the_failed_load() {
+    QFETCH(QString, stored);
+    ReferencesFixture f;
+    QDir().mkpath(f.fx.path("QB_BackupData"));
+    QDir().mkpath(f.fx.path("Hx"));
+    write_file(f.fx.path("QB_BackupData/pref.dat"), "<note>SECRET-MARK of the backup<\\note>");
+    write_file(f.fx.path("Hx/notes.txt"), "SECRET-MARK of the notes");
+    bool loaded = true;
+    SaveWebPage* back = reopen_entry(f, stored, &loaded);
+    QVERIFY(back);
+    const QString shown = shown_in(back->WebBrowser1);
+    QVERIFY2(!holds_a_file(shown), qPrintable(shown.left(60)));
+    QVERIFY(!loaded);
+    const QString words = evaluate(back->WebBrowser1, "document.body ? document.body.innerText.trim() : ''").toString();
+    qInfo("its words: \"%s\"", qPrintable(words.simplified()));
+    QVERIFY(!words.isEmpty());
+    QCOMPARE(back->Web_address->text(), stored);
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
+}
+
+// The pane's page for an address not shown runs the engine's own script for its words; a
+// kept page opened after it runs none of its own.
+void TestSaveWebPage::a_kept_page_after_one_not_shown_runs_no_script() {
+    ReferencesFixture f;
+    QDir().mkpath(f.fx.path("Acme"));
+    write_file(f.fx.path("Acme/page.htm"),
+               "<html><head><title>Kept</title><script>document.documentElement.setAttribute('data-ran-script', '')"
+               "</script></head><body onload=\"document.documentElement.setAttribute('data-ran-onload', '')\">"
+               "kept</body></html>");
+    QVERIFY(store_web_entry(f.core(), "/etc/hostname"));
+    QVERIFY(store_web_entry(f.core(), f.fx.path("Acme/page.htm")));
+    f.restart();
+    int32_t not_shown = -1, kept = -1;
+    for (int32_t i = 0; i <= f.core().maxSummarydata_index(); ++i) {
+        if (!f.core().SummaryData[i].is_live()) continue;
+        (f.core().SummaryData[i].web.address == "/etc/hostname" ? not_shown : kept) = i;
+    }
+    QVERIFY(not_shown >= 0 && kept >= 0);
+    SaveWebPage* e = f.window<SaveWebPage>("SaveWebPage");
+    QSignalSpy loaded(e->WebBrowser1, &QWebEngineView::loadFinished);
+    f.open_entry(not_shown);
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(!loaded.last().value(0).toBool());
+    f.open_entry(kept);
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(loaded.last().value(0).toBool());
+    QCOMPARE(e->WebBrowser1->url(), QUrl::fromLocalFile(f.fx.path("Acme/page.htm")));
+    QCOMPARE(evaluate(e->WebBrowser1, "document.title").toString(), QString("Kept"));
+    QTest::qWait(300);
+    QCOMPARE(evaluate(e->WebBrowser1, kMarks).toStringList(), QStringList());
+}
+
+void TestSaveWebPage::a_typed_address_without_a_scheme_goes_to_the_site_data() {
+    QTest::addColumn<QString>("typed");  // {port}: the loopback server's
+    QTest::newRow("a host and port") << "127.0.0.1:{port}/typed.htm";
+    QTest::newRow("localhost and a port") << "localhost:{port}/typed.htm";
+}
+
+// Typed on the address line, text without a scheme is a web address, as a browser's
+// address bar reads it: the site is asked for the page, and the box shows its address.
+void TestSaveWebPage::a_typed_address_without_a_scheme_goes_to_the_site() {
+    QFETCH(QString, typed);
+    LoopbackHttp server;
+    server.route("/typed.htm", "<html><head><title>Typed</title></head><body>typed page</body></html>");
+    ReferencesFixture f;
+    typed.replace("{port}", QString::number(server.port()));
+    SaveWebPage* e = open_new(f);
+    bool ok = false;
+    QVERIFY(go_to(e, typed, &ok));
+    qInfo("the pane shows %s", qPrintable(e->WebBrowser1->url().toString()));
+    QVERIFY(ok);
+    QCOMPARE(e->WebBrowser1->url(), QUrl("http://" + typed));
+    QTRY_COMPARE(evaluate(e->WebBrowser1, "document.title").toString(), QString("Typed"));
+    QVERIFY(server.requests.contains("/typed.htm"));
+    QTRY_COMPARE(e->Web_address->text(), "http://" + typed);
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
+
+    // Text that is no address at all is refused as a short one is; the page stays.
+    e->Web_address->clear();
+    QTest::keyClicks(e->Web_address, "not an address");
+    QTest::keyClick(e->Web_address, Qt::Key_Return);
+    QCOMPARE(f.fx.messages.box_texts(), QStringList{"Warning: Please enter a valid web address."});
+    QTest::qWait(300);
+    QCOMPARE(e->WebBrowser1->url(), QUrl("http://" + typed));
 }
 
 void TestSaveWebPage::a_kept_page_link_to_its_own_file_shows_that_file_again_data() {
