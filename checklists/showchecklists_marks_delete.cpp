@@ -106,7 +106,7 @@ void ShowChecklists::verify_delete_and_save() {
     const int32_t i = c.current_checklist_index;
     if (i < 0 || i > c.maxChecklists_index()) return;
     if (c.ask_user(kStyleStop, QStringLiteral("Are you sure you want to DELETE the ENTIRE ") +
-                                   trim_blanks(c.Checklists[i].Name) + QStringLiteral(" Checklist?")) != kAnswerYes)
+                                   value_in_message(trim_blanks(c.Checklists[i].Name)) + QStringLiteral(" Checklist?")) != kAnswerYes)
         return;
     c.current_checklist.deleted = kTrue;
     c.Checklists[i].deleted = kTrue;

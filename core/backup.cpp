@@ -5,6 +5,7 @@
 #include "core/file_switch.h"
 #include "core/folder_entries.h"
 #include "core/save_file.h"
+#include "core/text_helpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,7 +85,7 @@ void log_left_out(Core& c, const QString& operation) {
     const Core::LeftOut& left_out = c.copy_left_out;
     for (const QString& name : left_out.names)
         c.append_log(QStringLiteral("Left out of the ") + operation + QStringLiteral(", a link or special file: ") +
-                     loggable(name));
+                     loggable(path_in_message(name)));
     if (const qsizetype more = left_out.count - left_out.names.size(); more > 0)
         c.append_log(QStringLiteral("Left out of the %1: %2 more links or special files").arg(operation).arg(more));
 }
@@ -115,7 +116,8 @@ QString enclosing_backup(const QString& folder, const QString& backup_name) {
 
 // A staging folder that a settle left in place, named so that the user can find it.
 QString staging_not_cleared(const QString& folder, const QString& why) {
-    return QStringLiteral("The staging folder ") + QDir::toNativeSeparators(FileSwitch::staging_folder(folder)) +
+    return QStringLiteral("The staging folder ") +
+           path_in_message(QDir::toNativeSeparators(FileSwitch::staging_folder(folder))) +
            QStringLiteral(" could not be cleared. Error: ") + why + u'.';
 }
 
@@ -134,8 +136,8 @@ void Core::copy_folder_files(const QString& source, const QString& destination) 
     QString name;
     auto failed = [&](const QString& why) {
         show_message(msg_error, QStringLiteral("Copy files in Sub-Folder error: ") + why + QStringLiteral(". Source: ") +
-                                    source + QStringLiteral(", Dest: ") + destination + QStringLiteral(" Filename: ") +
-                                    name);
+                                    path_in_message(source) + QStringLiteral(", Dest: ") + path_in_message(destination) +
+                                    QStringLiteral(" Filename: ") + path_in_message(name));
     };
     if (!QFileInfo(dst).isDir()) {
         std::error_code ec;
@@ -165,7 +167,7 @@ bool Core::copy_folder_tree(const QString& source, const QString& destination) {
     std::vector<FolderEntry> entries;
     QString last, why;
     if (!list_folder(source, true, entries, last, why)) {
-        show_message(msg_error, QStringLiteral("Failed to Copy Folder: ") + last + QStringLiteral(", Error: ") + why);
+        show_message(msg_error, QStringLiteral("Failed to Copy Folder: ") + path_in_message(last) + QStringLiteral(", Error: ") + why);
         return false;
     }
     const QString src = with_slash(source);
@@ -255,9 +257,9 @@ bool Core::backup_data(const QString& folder) {
     if (is_inside(target, program_folder_)) {
         hide_wait(*this);
         show_message(msg_error, QStringLiteral("Unable to Backup Data. The backup folder ") +
-                                    QDir::toNativeSeparators(real_path(target)) +
+                                    path_in_message(QDir::toNativeSeparators(real_path(target))) +
                                     QStringLiteral(" lies inside the program folder ") +
-                                    QDir::toNativeSeparators(program_folder_) +
+                                    path_in_message(QDir::toNativeSeparators(program_folder_)) +
                                     QStringLiteral(". Please select a folder outside the program folder."));
         return false;
     }
@@ -266,9 +268,9 @@ bool Core::backup_data(const QString& folder) {
     if (const QString outer = enclosing_backup(folder, backup_foldername); !outer.isEmpty()) {
         hide_wait(*this);
         show_message(msg_error, QStringLiteral("Unable to Backup Data. The folder ") +
-                                    QDir::toNativeSeparators(real_path(folder)) +
+                                    path_in_message(QDir::toNativeSeparators(real_path(folder))) +
                                     QStringLiteral(" lies inside the backup folder ") +
-                                    QDir::toNativeSeparators(outer) +
+                                    path_in_message(QDir::toNativeSeparators(outer)) +
                                     QStringLiteral(". Please select a folder outside the backup folder."));
         return false;
     }
@@ -310,7 +312,7 @@ bool Core::backup_data(const QString& folder) {
     QString last;
     if (!page_files(with_slash(program_folder_), backup_foldername, pages, copy_left_out, last, why)) {
         hide_wait(*this);
-        show_message(msg_error, QStringLiteral("Failed to Copy Folder: ") + last + QStringLiteral(", Error: ") + why);
+        show_message(msg_error, QStringLiteral("Failed to Copy Folder: ") + path_in_message(last) + QStringLiteral(", Error: ") + why);
         return false;
     }
     for (const QString& rel : std::as_const(pages)) files.copy_in(rel, program_folder_, step);
@@ -343,8 +345,7 @@ bool Core::settle_interrupted_restore(QString* staging_trouble) {
                    : QStringLiteral("A restore of your data was cut short. It has now been finished: the data files "
                                     "are those of the backup, but for these, left as they were because a folder "
                                     "stands in their place or their copy from the backup is gone: ") +
-                         kept.join(QStringLiteral(", ")) +
-                         (done.kept_more > 0 ? QStringLiteral(", and %1 more").arg(done.kept_more) : QString()) + u'.';
+                         paths_in_message(kept, done.kept_more) + u'.';
         told += QStringLiteral(" Saved web pages may not all have been copied back; run the restore again to copy "
                                "them.");
     } else if (done.what == FileSwitch::Settled::undone) {
@@ -392,9 +393,9 @@ bool Core::restore_data(const QString& folder) {
     // From inside the program folder a restore would copy its files onto themselves.
     if (is_inside(folder, program_folder_)) {
         show_message(msg_error, QStringLiteral("Unable to Restore Data. The backup folder ") +
-                                    QDir::toNativeSeparators(real_path(folder)) +
+                                    path_in_message(QDir::toNativeSeparators(real_path(folder))) +
                                     QStringLiteral(" lies inside the program folder ") +
-                                    QDir::toNativeSeparators(program_folder_) +
+                                    path_in_message(QDir::toNativeSeparators(program_folder_)) +
                                     QStringLiteral(". Please select a backup folder outside the program folder."));
         return false;
     }
@@ -405,7 +406,7 @@ bool Core::restore_data(const QString& folder) {
     FileSwitch::Settlement backup_state;
     if (!FileSwitch::settle(QDir::cleanPath(folder), backup_state, why)) {
         show_message(msg_error, QStringLiteral("Unable to Restore Data. The backup in ") +
-                                    QDir::toNativeSeparators(folder) +
+                                    path_in_message(QDir::toNativeSeparators(folder)) +
                                     QStringLiteral(" was cut short and cannot be completed (") + why +
                                     QStringLiteral("). Nothing was restored; please select another backup."));
         return false;

@@ -221,7 +221,8 @@ bool Core::import_checklist(Checklist& record, const QString& path) {
     const QString total_text = tag(QStringLiteral("TotalItems"));
     const std::optional<int16_t> total = to_int16(total_text);
     if (!total) {
-        show_message(msg_error, import_failure(QStringLiteral("the item count ") + total_text + QStringLiteral(" is out of range")));
+        show_message(msg_error, import_failure(QStringLiteral("the item count ") + value_in_message(total_text) +
+                                               QStringLiteral(" is out of range")));
         return false;
     }
     if (*total < 0 || *total > kItemsPerChecklist) {
@@ -232,7 +233,8 @@ bool Core::import_checklist(Checklist& record, const QString& path) {
     const QString version_text = tag(QStringLiteral("Version"));
     const std::optional<int16_t> version = to_int16(version_text);
     if (!version) {
-        show_message(msg_error, import_failure(QStringLiteral("the version ") + version_text + QStringLiteral(" is out of range")));
+        show_message(msg_error, import_failure(QStringLiteral("the version ") + value_in_message(version_text) +
+                                               QStringLiteral(" is out of range")));
         return false;
     }
     if (trim_blanks(c.Name).isEmpty() && *total == 0) {

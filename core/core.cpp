@@ -1,6 +1,7 @@
 #include "core/core.h"
 
 #include "core/ole_date.h"
+#include "core/text_helpers.h"
 
 #include <QDir>
 
@@ -24,7 +25,7 @@ Core* Core::current() { return g_current; }
 QString Core::data_path(const QString& file_name) const { return program_folder_ + u'/' + file_name; }
 
 QString Core::message_path(const QString& file_name) const {
-    return QDir::toNativeSeparators(data_path(file_name));
+    return path_in_message(QDir::toNativeSeparators(data_path(file_name)));
 }
 
 void Core::init_blank_entry() {

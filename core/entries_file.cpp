@@ -189,7 +189,7 @@ bool Core::open_for_loading(QFile& file, const QString& name) {
 void Core::note_folder_unwritable(const QString& why) {
     if (folder_unwritable_reported) return;
     folder_unwritable_reported = true;
-    show_message(msg_warning, QStringLiteral("The program folder ") + QDir::toNativeSeparators(program_folder_) +
+    show_message(msg_warning, QStringLiteral("The program folder ") + path_in_message(QDir::toNativeSeparators(program_folder_)) +
                                   QStringLiteral(" cannot be written (") + why +
                                   QStringLiteral("). Your data is shown, but saving will fail until the folder "
                                                  "can be written."));

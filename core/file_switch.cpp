@@ -4,6 +4,7 @@
 #include "core/folder_entries.h"
 #include "core/journal_codec.h"
 #include "core/save_file.h"
+#include "core/text_helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -238,7 +239,7 @@ bool read_record(const QString& path, Record& record) {
 // A link in a folder's place is no folder: nothing is written through it.
 bool make_folder(const QString& path, QString& why) {
     if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0 || (errno == EEXIST && is_folder(path))) return true;
-    why = error_of(errno == EEXIST ? ENOTDIR : errno) + QStringLiteral(" (") + QDir::toNativeSeparators(path) + u')';
+    why = error_of(errno == EEXIST ? ENOTDIR : errno) + QStringLiteral(" (") + path_in_message(QDir::toNativeSeparators(path)) + u')';
     return false;
 }
 
@@ -549,7 +550,7 @@ bool FileSwitch::stage(QString& why, int& failed_tag) {
     Settlement earlier;
     if (!settle(folder_, earlier, why)) return false;
     if (!earlier.not_cleared.isEmpty()) {
-        why = earlier.not_cleared + QStringLiteral(" (") + QDir::toNativeSeparators(staging_) + u')';
+        why = earlier.not_cleared + QStringLiteral(" (") + path_in_message(QDir::toNativeSeparators(staging_)) + u')';
         return false;
     }
     if (!make_folder(staging_, why)) return false;
@@ -620,7 +621,7 @@ bool FileSwitch::make(bool keep_record, bool& committed, QString& why) {
     if (!apply(folder_, staging_, entries, true, {kept, more}, why)) return false;
     if (!kept.isEmpty()) {
         // Only a change made to the folders since stage() keeps a name; the record stays for a settle.
-        why = kept.join(QStringLiteral(", ")) + QStringLiteral(" could not be replaced");
+        why = paths_in_message(kept, more) + QStringLiteral(" could not be replaced");
         return false;
     }
     return keep_record || close(why);

@@ -17,6 +17,8 @@ constexpr qsizetype kTailBytes = kLogLimit / 2;
 // A message is logged up to as many characters as its box shows: a line of megabytes (a
 // reply, a file's contents) would outweigh the whole log, and its trim would keep nothing
 // of the lines before it. At most three bytes a character, well within what a trim keeps.
+// Messages quote outside text in part (value_in_message and the like), so this cap is only
+// the last guard.
 constexpr qsizetype kMostLoggedCharacters = 3000;
 
 bool continues_character(char c) { return (uchar(c) & 0xC0) == 0x80; }

@@ -59,7 +59,7 @@ void Core::shell_open_url(const QUrl& url) { open_web_address(url, url.toString(
 void Core::open_web_address(const QUrl& url, const QString& address) {
     const QString s = url.scheme().toLower();
     if (!url.isValid() || (s != u"http" && s != u"https") || url.host().isEmpty()) {
-        show_message(msg_warning, QStringLiteral("Not a web address. Not opened: ") + address_as_read(address));
+        show_message(msg_warning, QStringLiteral("Not a web address. Not opened: ") + address_in_message(address));
         return;
     }
     if (platform_.shell) platform_.shell->open_url(url);

@@ -1,6 +1,7 @@
 #include "core/service_hosts.h"
 
 #include "core/core.h"
+#include "core/text_helpers.h"
 
 #include <QRegularExpression>
 
@@ -53,7 +54,7 @@ void read_from_environment(Core& c) {
         }
         // Logged only: a box at every start would not help the user more than the log.
         c.append_log(QStringLiteral("Warning: ") + QString::fromLatin1(v.variable) + QStringLiteral(" is not host[:port]: \"") +
-                     value + QStringLiteral("\". Using ") + built_in.*v.host);
+                     value_in_message(value) + QStringLiteral("\". Using ") + built_in.*v.host);
     }
 }
 

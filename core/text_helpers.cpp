@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -51,6 +52,86 @@ QString address_as_read(const QString& address) {
         }
     }
     return shown;
+}
+
+namespace {
+
+const QChar kEllipsis(0x2026);
+
+bool fits_in_message(const QString& text) {
+    return text.size() <= kMostQuotedCharacters && text.count(u'\n') <= kMostQuotedLineBreaks;
+}
+
+bool splits_character(const QString& text, qsizetype at) {
+    return at > 0 && at < text.size() && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate();
+}
+
+bool is_separator(QChar c) { return c == u'/' || c == u'\\'; }
+
+// The beginning of a text up to the bounds of a quoted value, with "…" when that is not all.
+QString cut_for_message(const QString& text, int most_line_breaks) {
+    qsizetype end = std::min(text.size(), kMostQuotedCharacters);
+    int breaks = 0;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (text[i] == u'\n' && ++breaks > most_line_breaks) {
+            end = i;
+            if (end > 0 && text[end - 1] == u'\r') --end;
+            break;
+        }
+    }
+    if (end == text.size()) return text;
+    if (splits_character(text, end)) --end;
+    return text.left(end) + kEllipsis;
+}
+
+} // namespace
+
+QString value_in_message(const QString& text) { return cut_for_message(text, kMostQuotedLineBreaks); }
+
+// Cut before it is escaped: an escape stands whole, and the cost is the cut's, not the text's.
+// Line breaks are escaped, so they do not count.
+QString address_in_message(const QString& address) {
+    return address_as_read(cut_for_message(address, std::numeric_limits<int>::max()));
+}
+
+QString path_in_message(const QString& path) {
+    if (fits_in_message(path)) return path;
+    // A third for the beginning, where the folder lies; the rest for the end, which names
+    // the file. Each part ends or begins at a separator where one falls within it, and holds
+    // no line break.
+    constexpr qsizetype kHead = kMostQuotedCharacters / 3;
+    constexpr qsizetype kTail = kMostQuotedCharacters - kHead - 1;
+    qsizetype head = std::min(path.size(), kHead);
+    if (const qsizetype line = QStringView(path).first(head).indexOf(u'\n'); line >= 0) head = line;
+    for (qsizetype i = head; i > 0; --i) {
+        if (is_separator(path[i - 1])) {
+            head = i;
+            break;
+        }
+    }
+    if (splits_character(path, head)) --head;
+
+    qsizetype from = std::max(head, path.size() - kTail);
+    if (const qsizetype line = path.lastIndexOf(u'\n'); line >= from) from = line + 1;
+    if (from > 0 && from < path.size() && !is_separator(path[from - 1])) {
+        for (qsizetype i = from; i + 1 < path.size(); ++i) {
+            if (is_separator(path[i])) {
+                from = i + 1;
+                break;
+            }
+        }
+    }
+    if (splits_character(path, from)) ++from;
+    return path.left(head) + kEllipsis + path.mid(from);
+}
+
+QString paths_in_message(const QStringList& paths, qsizetype more) {
+    QStringList listed;
+    for (qsizetype i = 0; i < paths.size() && i < kMostListedPaths; ++i) listed << path_in_message(paths[i]);
+    more += std::max<qsizetype>(0, paths.size() - kMostListedPaths);
+    QString text = listed.join(QStringLiteral(", "));
+    if (more > 0) text += QStringLiteral(", and %1 more").arg(more);
+    return text;
 }
 
 QString currency_to_text(Currency value) {

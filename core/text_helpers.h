@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <functional>
 #include <optional>
@@ -23,6 +24,22 @@ std::optional<Currency> currency_from_text(const QString& text);  // nullopt: no
 // embeddings and overrides of the writing direction) stand as the percent escapes of their
 // UTF-8 bytes, as an address bar shows them; the rest as it is.
 QString address_as_read(const QString& address);
+
+// Text from outside (a value of a file, a reply, a name) as a message quotes it: at most
+// kMostQuotedCharacters characters and kMostQuotedLineBreaks line breaks, a longer one cut
+// and ended with "…". The program's own words around it are then shown and logged whole.
+inline constexpr qsizetype kMostQuotedCharacters = 200;
+inline constexpr int kMostQuotedLineBreaks = 2;
+QString value_in_message(const QString& text);
+// An address as a message quotes it: as address_as_read shows it, cut as a value is.
+QString address_in_message(const QString& address);
+// A file or folder name as a message quotes it, within the same bounds: a long one keeps its
+// first folders and its last ones with the file's own name, with "…" between.
+QString path_in_message(const QString& path);
+// Names as a message lists them: the first kMostListedPaths, each as path_in_message, then
+// how many more there are (those left out here, and `more` besides).
+inline constexpr qsizetype kMostListedPaths = 10;
+QString paths_in_message(const QStringList& paths, qsizetype more = 0);
 
 QString keep_digits_and_point(const QString& text);
 QString format_price_text(Currency price);

@@ -129,7 +129,7 @@ void News::title_box_Click(int Index) {
     if (link.isEmpty()) return;
     // Feeds are written by others: only web addresses go to the desktop.
     if (!is_web_address(link)) {
-        core().show_message(msg_warning, kNotOpened + address_as_read(link));
+        core().show_message(msg_warning, kNotOpened + address_in_message(link));
         return;
     }
     QString address = link;
@@ -147,7 +147,7 @@ void News::save_button_Click(int Index) {
             return;
     const QString link = trim_blanks(title_box[size_t(Index)]->property("qb_tag").toString());
     if (!link.isEmpty() && !is_web_address(link)) {
-        core().show_message(msg_warning, kNotOpened + address_as_read(link));
+        core().show_message(msg_warning, kNotOpened + address_in_message(link));
         return;
     }
     save_row = int16_t(Index);

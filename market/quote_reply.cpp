@@ -3,6 +3,7 @@
 #include "core/core.h"
 #include "core/codepage.h"
 #include "core/market_fetch.h"
+#include "core/text_helpers.h"
 
 #include <algorithm>
 
@@ -47,7 +48,7 @@ bool parse_quote_reply(QuoteList& list, int last_index, const QString& reply) {
         const qsizetype c5 = c4 < 0 ? -1 : line.indexOf(u',', c4 + 1);
         if (c5 < 0) {
             core().show_message(msg_error, QStringLiteral("Quote Parse error: ") +
-                                               QStringLiteral("the reply ends inside the line of ") + symbol);
+                                               QStringLiteral("the reply ends inside the line of ") + value_in_message(symbol));
             return false;
         }
         const QString change = line.mid(c4 + 1, c5 - c4 - 1).toString();

@@ -20,8 +20,6 @@ namespace qb {
 namespace {
 
 const QString kFetchFailed = QStringLiteral("Unable to Retreive Quote Data. Please Check Internet Connection.");
-// An error page can be long; the message shows its beginning.
-constexpr int kReplyShownInMessage = 200;
 
 // Design geometry in twips.
 constexpr int kWidth = 4800;
@@ -206,9 +204,7 @@ void Quotes::show_quote_rows(QString reply) {
         if (check_newest_symbol_valid()) show_rows();
         return;
     }
-    QString shown = reply;
-    if (shown.size() > kReplyShownInMessage) shown = shown.left(kReplyShownInMessage) + QStringLiteral("...");
-    core().show_message(msg_error, kFetchFailed + shown);
+    core().show_message(msg_error, kFetchFailed + value_in_message(reply));
     // Only a symbol added with this request goes: one added earlier, and shown with its
     // quote then, stays when a later request fails.
     if (symbol_added && added_by_this_fetch_) remove_newest_symbol();
@@ -252,7 +248,7 @@ void Quotes::show_rows() {
 bool Quotes::check_newest_symbol_valid() {
     QuoteSlot& newest = quote_list[0];
     if (numeric_value(trim_blanks(newest.price)) > 0) return false;
-    core().show_message(msg_error, QStringLiteral("Invalid Stock Symbol: ") + trim_blanks(newest.symbol));
+    core().show_message(msg_error, QStringLiteral("Invalid Stock Symbol: ") + value_in_message(trim_blanks(newest.symbol)));
     remove_newest_symbol();
     return true;
 }
@@ -290,7 +286,7 @@ void Quotes::load_quote_list_from_pref() {
         const double v = count_text.toDouble(&ok);
         if (!ok) {
             c.show_message(msg_error, QStringLiteral("Internal Problem, please contact Quorbelix. Error: ") +
-                                          QStringLiteral("the number of quotes is not a number: ") + count_text);
+                                          QStringLiteral("the number of quotes is not a number: ") + value_in_message(count_text));
             return;
         }
         n = int(std::min(std::lround(v), long(kSlots)));

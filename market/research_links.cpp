@@ -128,7 +128,7 @@ void Research::Delete_Button_Click() {
     if (in_array(focused_link_index) && links[focused_link_index].empty) return;
     const int16_t row = std::clamp<int16_t>(focused_link_row, 0, kRows - 1);
     const QString caption = trim_blanks(Go_Button[size_t(row)]->text());
-    if (c.ask_user(kStyleStop, QStringLiteral("Are you sure you want to DELETE the '") + caption +
+    if (c.ask_user(kStyleStop, QStringLiteral("Are you sure you want to DELETE the '") + value_in_message(caption) +
                                    QStringLiteral("' Button?")) != kAnswerYes) {
         focus_row_or_first(focused_link_row);
         return;

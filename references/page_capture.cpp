@@ -3,6 +3,7 @@
 #include "core/core.h"
 #include "core/file_switch.h"
 #include "core/save_file.h"
+#include "core/text_helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -237,11 +238,11 @@ QString PageCapture::fetch_picture(const QString& address, const QString& remote
         // What is left of the pictures' time, not a whole transfer time of its own.
         const std::optional<QByteArray> bytes = http_ ? http_->get_before(QUrl(address), deadline_) : std::nullopt;
         if (!bytes) {
-            why = QStringLiteral("The picture could not be downloaded from ") + address;
+            why = QStringLiteral("The picture could not be downloaded from ") + address_in_message(address);
         } else if (bytes->isEmpty()) {
-            why = QStringLiteral("The server sent no picture from ") + address;
+            why = QStringLiteral("The server sent no picture from ") + address_in_message(address);
         } else if (!holds_picture_of_kind(*bytes, kind)) {
-            why = QStringLiteral("The server sent no %1 picture from ").arg(picture_kind_label(kind)) + address;
+            why = QStringLiteral("The server sent no %1 picture from ").arg(picture_kind_label(kind)) + address_in_message(address);
         } else {
             QFile f(path);
             // A file of its own: never one that came to stand there since, nor what a link names.
@@ -259,7 +260,7 @@ QString PageCapture::fetch_picture(const QString& address, const QString& remote
         first_failed_path_ = path;
         first_failure_ = why;
     }
-    core().show_message(msg_debug_data, QStringLiteral("Unable to save image") + path +
+    core().show_message(msg_debug_data, QStringLiteral("Unable to save image") + path_in_message(path) +
                                             QStringLiteral(" in the web page. Error: ") + why);
     return {};
 }
@@ -267,7 +268,7 @@ QString PageCapture::fetch_picture(const QString& address, const QString& remote
 void PageCapture::report_picture_failures() {
     if (failures_ == 0) return;
     // One box for the whole page: a page of hundreds of broken pictures is no hundred boxes.
-    QString text = QStringLiteral("Unable to save image") + first_failed_path_ +
+    QString text = QStringLiteral("Unable to save image") + path_in_message(first_failed_path_) +
                    QStringLiteral(" in the web page. Error: ") + first_failure_;
     if (failures_ > 1) text += QStringLiteral(" (%1 more pictures could not be saved)").arg(failures_ - 1);
     core().show_message(msg_error, text);
@@ -276,7 +277,7 @@ void PageCapture::report_picture_failures() {
 PageCapture::Result PageCapture::run(CaptureDocument& document, const QString& reference_name, QString& page_path) {
     page_path = folder_ + reference_name + QStringLiteral(".htm");
     auto page_error = [&](const QString& why) {
-        core().show_message(msg_error, QStringLiteral("Unable to save Web Page:") + page_path +
+        core().show_message(msg_error, QStringLiteral("Unable to save Web Page:") + path_in_message(page_path) +
                                            QStringLiteral(". Error: ") + why);
         return Result::page_not_written;
     };

@@ -70,7 +70,7 @@ void SaveFileReference::take_dropped_files(const QStringList& files) {
     if (files.isEmpty()) return;
     const QString path = trim_blanks(files.first());
     if (QFileInfo(path).isDir()) {
-        core().show_message(msg_information, QStringLiteral("Please choose a file, not a folder: ") + path);
+        core().show_message(msg_information, QStringLiteral("Please choose a file, not a folder: ") + path_in_message(path));
         return;
     }
     link_file(path, trim_blanks(file_name_from_path(path)));
@@ -172,7 +172,7 @@ bool SaveFileReference::load_image_preview(const QString& path) {
         QImageReader reader(path);
         image = reader.read();
         if (image.isNull()) {
-            core().show_message(msg_error, QStringLiteral("Error opening Clipboard Image file: ") + path +
+            core().show_message(msg_error, QStringLiteral("Error opening Clipboard Image file: ") + path_in_message(path) +
                                                QStringLiteral(" Error: ") + reader.errorString());
             return false;
         }

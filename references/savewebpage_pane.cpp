@@ -4,6 +4,7 @@
 
 #include "core/codepage.h"
 #include "core/core.h"
+#include "core/text_helpers.h"
 #include "references/page_capture.h"
 #include "references/pane_page.h"
 #include "references/webengine_document.h"
@@ -106,7 +107,7 @@ bool SaveWebPage::make_security_folder() {
         why = QStringLiteral("The name cannot name a folder.");
     }
     security_folder_path.clear();
-    core().show_message(msg_debug_data, QStringLiteral("Could not create directory from security name: ") + name +
+    core().show_message(msg_debug_data, QStringLiteral("Could not create directory from security name: ") + value_in_message(name) +
                                             QStringLiteral(". Using WebData directory for storage. Error: ") + why);
     return false;
 }
@@ -139,9 +140,9 @@ SaveWebPage::Capture SaveWebPage::save_web_page_to_disk() {
         if (!self) return Capture::stopped;
         // An error page is not the article: nothing is kept.
         hide_wait_window();
-        core().show_message(msg_error, QStringLiteral("Unable to save Web Page:") + page_path +
+        core().show_message(msg_error, QStringLiteral("Unable to save Web Page:") + path_in_message(page_path) +
                                            QStringLiteral(". Error: The page could not be loaded: ") +
-                                           WebBrowser1->url().toString());
+                                           address_in_message(WebBrowser1->url().toString()));
         return Capture::refused;
     }
     if (!self || !web_save_ongoing) return Capture::stopped;

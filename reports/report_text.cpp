@@ -170,7 +170,7 @@ void Report::generate_report(const QString& file_name) {
     }
     // One whole-file write: a failure leaves any older report in place, not half a new one.
     if (!c.write_text_file(file_name, text, false)) {
-        c.show_message(msg_error, QStringLiteral("Report incomplete: nothing was saved to ") + file_name);
+        c.show_message(msg_error, QStringLiteral("Report incomplete: nothing was saved to ") + path_in_message(file_name));
         return;
     }
     const int unreadable = unreadable_entries_;

@@ -845,8 +845,9 @@ void TestBackup::switch_meeting_a_folder_is_finished_around_it() {
 }
 
 // A restore's record of many names that cannot take their files (a damaged one may hold
-// millions) is told with the first 100 of them and a count of the rest: the message held each
-// name, and a record near its limit took gigabytes to tell.
+// millions) is told with the first 10 of them and a count of the rest: the message held each
+// name, and a record near its limit took gigabytes to tell; a hundred names of a deep program
+// folder left the end of the message out of the log.
 void TestBackup::many_kept_names_are_counted() {
     BackupFixture b(false);
     QList<QByteArray> names;
@@ -854,14 +855,15 @@ void TestBackup::many_kept_names_are_counted() {
     make_file(FileSwitch::staging_folder(b.fx.dir.path()) + "/switch.journal", switch_record(names));
     b.fx.restart();
     QStringList listed;
-    for (int i = 0; i < 100; ++i) listed << QDir::toNativeSeparators(b.fx.path(names[i]));
-    QCOMPARE(restore_notices(b),
-             QStringList{"Warning: A restore of your data was cut short. It has now been finished: the data files are "
+    for (int i = 0; i < 10; ++i) listed << QDir::toNativeSeparators(b.fx.path(names[i]));
+    const QString told = "Warning: A restore of your data was cut short. It has now been finished: the data files are "
                          "those of the backup, but for these, left as they were because a folder stands in their "
                          "place or their copy from the backup is gone: " +
                          listed.join(", ") +
-                         ", and 50 more. Saved web pages may not all have been copied back; run the restore again to "
-                         "copy them."});
+                         ", and 140 more. Saved web pages may not all have been copied back; run the restore again to "
+                         "copy them.";
+    QCOMPARE(restore_notices(b), QStringList{told});
+    QVERIFY(read_file(b.fx.path("logs.txt")).endsWith(". Data: " + told.toUtf8() + "\r\n\r\n"));
     QCOMPARE(securities(*b.fx.core), QStringList({"Alpha", "Bravo"}));
 }
 

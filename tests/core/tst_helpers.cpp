@@ -35,6 +35,8 @@ private slots:
     void open_url();
     void refused_address_reads_as_written_data();
     void refused_address_reads_as_written();
+    void quoted_in_message_data();
+    void quoted_in_message();
     void text_file();
     void date_texts_data();
     void date_texts();
@@ -285,6 +287,47 @@ void TestHelpers::refused_address_reads_as_written() {
         fx.core->shell_open_url(address);
     QVERIFY(fx.shell.urls.isEmpty());
     QCOMPARE(fx.messages.box_texts(), QStringList{"Warning: Not a web address. Not opened: " + shown});
+}
+
+void TestHelpers::quoted_in_message_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("quoted");
+    const QString e = QString::fromUtf8("\u2026");
+    const QString pair = QString::fromUtf8("\xF0\x9F\x93\x88");  // one character, two halves
+    QTest::newRow("value of 200 stays") << "value" << QString(200, u'a') << QString(200, u'a');
+    QTest::newRow("value of 201") << "value" << QString(201, u'a') << QString(200, u'a') + e;
+    QTest::newRow("a character is not split") << "value" << QString(199, u'a') + pair + "b" << QString(199, u'a') + e;
+    QTest::newRow("three lines stay") << "value" << "a\r\nb\r\nc" << "a\r\nb\r\nc";
+    QTest::newRow("the fourth line goes") << "value" << "99\r\n9\r\n9\r\n9" << "99\r\n9\r\n9" + e;
+    QTest::newRow("address of 2 MB") << "address" << "smb://h/" + QString(2'000'000, u'a') << "smb://h/" + QString(192, u'a') + e;
+    QTest::newRow("address escaped after the cut") << "address" << QString(199, u'a') + QChar(0x202E) + "b\n"
+                                                   << QString(199, u'a') + "%E2%80%AE" + e;
+    QTest::newRow("address of lines is cut by its length only") << "address" << "smb://h/\n\n\n\n" << "smb://h/%0A%0A%0A%0A";
+    auto folders = [](const QString& sep, int from, int to) {
+        QString s;
+        for (int i = from; i <= to; ++i) s += QStringLiteral("dir%1").arg(i, 7, 10, QChar(u'0')) + sep;
+        return s;
+    };
+    QTest::newRow("path of 200 stays") << "path" << "/" + QString(199, u'p') << "/" + QString(199, u'p');
+    // Its first folders and its last, whole, with the file's own name.
+    QTest::newRow("deep path") << "path" << "/home/user/" + folders("/", 0, 49) + "entries.dat"
+                               << "/home/user/" + folders("/", 0, 4) + e + folders("/", 39, 49) + "entries.dat";
+    QTest::newRow("path written on Windows") << "path" << "C:\\Data\\" + folders("\\", 0, 29) + "page.htm"
+                                             << "C:\\Data\\" + folders("\\", 0, 4) + e + folders("\\", 19, 29) + "page.htm";
+    QTest::newRow("long file name") << "path" << "/tmp/" + QString(300, u'n') + ".dat" << "/tmp/" + e + QString(129, u'n') + ".dat";
+    QTest::newRow("path of lines") << "path" << "/a/b\nc\nd\ne/f.txt" << "/a/" + e + "f.txt";
+}
+
+// A text from outside keeps, in a message, a part that the user knows it by, and never
+// so much that the program's own words after it are cut off.
+void TestHelpers::quoted_in_message() {
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, quoted);
+    const QString shown = kind == "value" ? value_in_message(text) : kind == "address" ? address_in_message(text)
+                                                                                        : path_in_message(text);
+    QCOMPARE(shown, quoted);
 }
 
 void TestHelpers::text_file() {

@@ -5,6 +5,9 @@
 #include "support/process_memory.h"
 #include "support/special_files.h"
 
+#include "core/service_hosts.h"
+
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 #include <unistd.h>
@@ -28,8 +31,8 @@ private slots:
     void trim_cost_does_not_grow_with_the_log();
     void long_message_logged_by_its_beginning_data();
     void long_message_logged_by_its_beginning();
-    void long_message_keeps_the_lines_before_it_data();
-    void long_message_keeps_the_lines_before_it();
+    void outside_text_leaves_the_message_whole_data();
+    void outside_text_leaves_the_message_whole();
     void unwritable_log();
     void line_is_logged_before_its_box_data();
     void line_is_logged_before_its_box();
@@ -255,49 +258,97 @@ void TestMessages::long_message_logged_by_its_beginning() {
              "03-14-2026 4.03: Num Trans: 0. Data: Warning: " + logged + "\r\n\r\n");
 }
 
-// A message of megabytes, as a checklist file's item count or a page's address can make,
-// leaves the lines before it in the log, also when the log is trimmed after it: logged
-// whole, it alone outweighed the trimmed log.
-void TestMessages::long_message_keeps_the_lines_before_it_data() {
+// A value from outside of any length (a checklist file's item count, a page's address, a
+// folder's name, an environment variable) is quoted in part: its message ends as the program
+// wrote it, in the box and in the log, and leaves the lines before it in the log, also when
+// the log is trimmed after it.
+void TestMessages::outside_text_leaves_the_message_whole_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("existing");
-    QTest::addColumn<QString>("shown");  // the box's beginning
-    const QString count = "Error: Unable to read the imported checklist file. Error: the item count 99999aaa";
-    const QString address = "Warning: Not a web address. Not opened: smb://host/aaa";
-    QTest::newRow("checklist import") << "import" << 0 << count;
-    QTest::newRow("checklist import, log trimmed") << "import" << 58000 << count;
-    QTest::newRow("refused address") << "address" << 0 << address;
-    QTest::newRow("refused address, log trimmed") << "address" << 58000 << address;
+    QTest::addColumn<QString>("begins");  // the message up to where the outside text is cut
+    QTest::addColumn<QString>("ends");    // the program's last words
+    const QString e = QString::fromUtf8("\u2026");
+    const QString count = "Error: Unable to read the imported checklist file. Error: the item count 99999";
+    QTest::newRow("item count") << "count" << 0 << count + QString(195, u'a') + e << " is out of range";
+    QTest::newRow("item count, log trimmed") << "count" << 59800 << count + QString(195, u'a') + e << " is out of range";
+    QTest::newRow("item count of lines") << "count lines" << 0 << count + "\r\n99999\r\n99999" + e << " is out of range";
+    QTest::newRow("version") << "version" << 0
+                             << "Error: Unable to read the imported checklist file. Error: the version 77777" +
+                                    QString(195, u'b') + e
+                             << " is out of range";
+    const QString address = "Warning: Not a web address. Not opened: smb://host/" + QString(189, u'a') + e;
+    QTest::newRow("refused address") << "address" << 0 << address << e;
+    QTest::newRow("refused address, log trimmed") << "address" << 59800 << address << e;
+    QTest::newRow("backup into a deep folder") << "backup" << 0 << "Error: Unable to Backup Data. The backup folder /"
+                                               << ". Please select a folder outside the program folder.";
+    QTest::newRow("restore from a deep folder") << "restore" << 0 << "Error: Unable to Restore Data. The backup folder /"
+                                                << ". Please select a backup folder outside the program folder.";
+    QTest::newRow("service host, logged only") << "host" << 0
+                                               << "Warning: QUORBELIX_QUOTE_HOST is not host[:port]: \"http://" +
+                                                      QString(193, u'h') + e
+                                               << "\". Using quotes.quorbelix.com";
 }
 
-void TestMessages::long_message_keeps_the_lines_before_it() {
+void TestMessages::outside_text_leaves_the_message_whole() {
     QFETCH(QString, source);
     QFETCH(int, existing);
-    QFETCH(QString, shown);
+    QFETCH(QString, begins);
+    QFETCH(QString, ends);
     CoreFixture fx;
     write_file(fx.path("logs.txt"), QByteArray(existing, 'o'));
     fx.core->show_message(msg_error, "the line before");
-    if (source == "import") {
-        // 900,000 letters after the count, within the import's 1 MiB.
+    // Folders of 3,200 characters in all, within what a path may hold.
+    QString deep = fx.path("deep");
+    for (int i = 0; i < 16; ++i) deep += u'/' + QString(199, QChar(u'a' + i));
+    if (source.startsWith("count") || source == "version") {
+        // 900,000 letters after the number, within the import's 1 MiB.
+        const QByteArray value = source == "count"       ? "99999" + QByteArray(900000, 'a')
+                                 : source == "version" ? "77777" + QByteArray(900000, 'b')
+                                                       : QByteArray("99999\r\n").repeated(100000);
         const QString file = fx.path("big.txt");
-        write_file(file, "Quorbelix Checklist Export: 1.0\r\n<Name>x<\\Name>\r\n<TotalItems>99999" +
-                             QByteArray(900000, 'a') + "<\\TotalItems>\r\n");
+        write_file(file, "Quorbelix Checklist Export: 1.0\r\n<Name>x<\\Name>\r\n<TotalItems>" +
+                             (source == "version" ? QByteArray("1") : value) + "<\\TotalItems>\r\n<Version>" +
+                             (source == "version" ? value : QByteArray("1")) + "<\\Version>\r\n");
         Checklist c;
         QVERIFY(!fx.core->import_checklist(c, file));
-    } else {
+    } else if (source == "address") {
         fx.core->shell_open_url("smb://host/" + QString(2000000, u'a'));
+    } else if (source == "backup") {
+        QVERIFY(QDir().mkpath(deep));
+        QVERIFY(!fx.core->backup_data(deep));
+    } else if (source == "restore") {
+        QVERIFY(QDir().mkpath(deep));
+        write_file(deep + "/entries.dat", "x");
+        QVERIFY(!fx.core->restore_data(deep));
+    } else {
+        qputenv("QUORBELIX_QUOTE_HOST", "http://" + QByteArray(1000000, 'h'));
+        service_hosts::read_from_environment(*fx.core);
+        qunsetenv("QUORBELIX_QUOTE_HOST");
     }
     const QStringList boxes = fx.messages.box_texts();
-    QCOMPARE(boxes.size(), 2);
-    QVERIFY(boxes[1].startsWith(shown));
     const QString log = QString::fromUtf8(read_file(fx.path("logs.txt")));
     QVERIFY2(log.size() <= 60000, qPrintable(QString::number(log.size())));
     QVERIFY2(log.contains("Data: Error: the line before\r\n\r\n"), qPrintable(log.left(200)));
-    const QString line = ". Data: " + boxes[1].left(3000) + QString::fromUtf8("\u2026 (") +
-                         QString::number(boxes[1].size() - 3000) + " characters left out)\r\n\r\n";
-    QVERIFY(log.contains(line));
-    if (existing) QVERIFY(log.endsWith(line + "\r\nLogs.txt size limit reached. Truncating data.\r\n\r\n"));
-    else QVERIFY(log.endsWith(line));
+    // The last line of the log, whole.
+    QString line = log;
+    if (existing) {
+        const QString notice = "\r\nLogs.txt size limit reached. Truncating data.\r\n\r\n";
+        QVERIFY(line.endsWith(notice));
+        line.chop(notice.size());
+    }
+    QVERIFY(line.endsWith("\r\n\r\n"));
+    line.chop(4);
+    line = line.mid(line.lastIndexOf(". Data: ") + 8);
+    QVERIFY2(line.endsWith(ends), qPrintable(line.right(100)));
+    QVERIFY2(line.startsWith(begins), qPrintable(line.left(400)));
+    if (source == "host") {
+        QCOMPARE(boxes.size(), 1);
+        return;
+    }
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1], line);
+    // Short enough for a box to show it whole.
+    QVERIFY2(boxes[1].size() <= 3000 && boxes[1].count(u'\n') < 50, qPrintable(QString::number(boxes[1].size())));
 }
 
 void TestMessages::unwritable_log() {

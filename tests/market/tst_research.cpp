@@ -229,6 +229,19 @@ private slots:
         QCOMPARE(f.fx.core->custom_links, links_text({all[0], all[2]}));
     }
 
+    // A caption from the preferences file, of any length, leaves the question whole.
+    void delete_asks_of_a_long_caption() {
+        QList<QStringList> links = numbered(2);
+        links[1][0] = QString(100000, u'c');
+        ResearchFixture f(links_text(links));
+        f.focus_url(1);
+        f.fx.messages.answers.enqueue(kAnswerNo);
+        QTest::mouseClick(f.w->Delete_Button, Qt::LeftButton);
+        QCOMPARE(f.fx.messages.questions.size(), 1);
+        QCOMPARE(f.fx.messages.questions[0].second, "Are you sure you want to DELETE the '" + QString(200, u'c') +
+                                                        QString::fromUtf8("\u2026' Button?"));
+    }
+
     void page_keys_scroll_bar_and_wheel() {
         ResearchFixture f(links_text(numbered(8)));
         f.focus_url(0);

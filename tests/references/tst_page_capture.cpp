@@ -536,22 +536,27 @@ void TestPageCapture::failed_pictures() {
 
 void TestPageCapture::one_message_counts_the_pictures_left_out_data() {
     QTest::addColumn<int>("failing");
+    QTest::addColumn<int>("folder");  // letters of each address's folder
     QTest::addColumn<QString>("more");
-    QTest::newRow("none") << 0 << "";
-    QTest::newRow("one") << 1 << "";
-    QTest::newRow("two") << 2 << " (1 more pictures could not be saved)";
-    QTest::newRow("five") << 5 << " (4 more pictures could not be saved)";
+    QTest::newRow("none") << 0 << 0 << "";
+    QTest::newRow("one") << 1 << 0 << "";
+    QTest::newRow("two") << 2 << 0 << " (1 more pictures could not be saved)";
+    QTest::newRow("five") << 5 << 0 << " (4 more pictures could not be saved)";
+    // A page's addresses of any length: the message quotes the first in part, and its count stays.
+    QTest::newRow("five of 100,000 letters") << 5 << 100000 << " (4 more pictures could not be saved)";
 }
 
 // One box for the page, naming the first picture and counting the others that failed;
 // pictures that were kept are not counted.
 void TestPageCapture::one_message_counts_the_pictures_left_out() {
     QFETCH(int, failing);
+    QFETCH(int, folder);
     QFETCH(QString, more);
     CaptureFixture f;
     ScriptedDocument doc;
+    const QString site = "http://a.test/" + (folder ? QString(folder, u'q') + u'/' : QString());
     for (int i = 0; i < 6; ++i) {
-        const QString src = QStringLiteral("http://a.test/p%1.gif").arg(i);
+        const QString src = site + QStringLiteral("p%1.gif").arg(i);
         doc.sources << src;
         // The failing ones among kept ones, from the second picture on.
         f.fx.http.by_url.insert(src, i >= 1 && i <= failing ? std::nullopt : std::optional<QByteArray>(gif("p")));
@@ -562,10 +567,11 @@ void TestPageCapture::one_message_counts_the_pictures_left_out() {
         QCOMPARE(f.fx.messages.box_texts(), QStringList());
         return;
     }
-    QCOMPARE(f.fx.messages.box_texts(),
-             QStringList{"Error: Unable to save image" + f.folder +
-                         "p1.gif in the web page. Error: The picture could not be downloaded from http://a.test/p1.gif" +
-                         more});
+    const QString quoted = folder ? "http://a.test/" + QString(186, u'q') + QString::fromUtf8("\u2026") : site + "p1.gif";
+    const QString box = "Error: Unable to save image" + f.folder +
+                        "p1.gif in the web page. Error: The picture could not be downloaded from " + quoted + more;
+    QCOMPARE(f.fx.messages.box_texts(), QStringList{box});
+    QVERIFY(read_file(f.fx.path("logs.txt")).endsWith(". Data: " + box.toUtf8() + "\r\n\r\n"));
 }
 
 void TestPageCapture::stopping_between_pictures_writes_no_page() {
