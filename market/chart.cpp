@@ -228,6 +228,9 @@ ChartInputs Chart::chart_inputs() const {
 
 void Chart::dave_Click() {
     if (drawing) return;
+    // Its boxes stand over it: the first draw starts before the window is active, and a box
+    // over the main window would bring that one over the chart as it closes.
+    const MessageBoxOwner owner(this);
     draw_request();
     drawing = false;
 }

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QScreen>
@@ -49,6 +50,55 @@ void install_plain_text_labels() {
 
 // Runs as each application object is made, so no program or test can start without it.
 Q_COREAPP_STARTUP_FUNCTION(install_plain_text_labels)
+
+namespace {
+
+class PairedKeyReleases : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        held_.removeIf([](const Held& h) { return h.receiver.isNull(); });
+        const auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) {
+            if (h.receiver != watched) return false;
+            // The key code names the key whatever modifier came up first; keys a test sends have none.
+            if (h.scan_code != 0 && key->nativeScanCode() != 0) return h.scan_code == key->nativeScanCode();
+            return h.key == key->key();
+        });
+        if (type == QEvent::KeyPress) {
+            if (it != held_.end()) return false;
+            // A press whose release went elsewhere stays behind; a keyboard holds only so many keys.
+            if (held_.size() >= kMostHeld) held_.removeFirst();
+            held_.append({watched, key->nativeScanCode(), key->key()});
+            return false;
+        }
+        if (it == held_.end()) return true;
+        held_.erase(it);
+        return false;
+    }
+
+private:
+    struct Held {
+        QPointer<QObject> receiver;
+        quint32 scan_code;
+        int key;
+    };
+    static constexpr qsizetype kMostHeld = 32;
+    QList<Held> held_;
+};
+
+} // namespace
+
+void install_paired_key_releases() {
+    static QPointer<PairedKeyReleases> filter;
+    if (filter || !QCoreApplication::instance()) return;
+    filter = new PairedKeyReleases;
+    filter->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
+
+Q_COREAPP_STARTUP_FUNCTION(install_paired_key_releases)
 
 void set_window_topmost(QWidget* window) {
     if (!window) return;

@@ -76,6 +76,14 @@ private:
 // text in it, and is left as it is.
 void install_plain_text_labels();
 
+// A key's release goes to the widget that has the keyboard focus when the key comes up,
+// which need not be the one that had its press: a box closed by Enter's press hands the
+// release to the window under it, and a key that ran a menu item or closed a popup leaves
+// its release to the widget behind. The windows act on releases, so a release reaches a
+// widget (its event filters included) only when that widget had the key's press. Every
+// application that links this layer keeps this from its start.
+void install_paired_key_releases();
+
 // The faces the windows were designed in ("MS Sans Serif", "Arial") are not on Linux;
 // the fallback is far wider and clips the texts. Liberation Sans has their widths.
 void install_font_substitutes();
