@@ -60,12 +60,13 @@ protected:
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
         const auto* key = static_cast<const QKeyEvent*>(event);
         held_.removeIf([](const Held& h) { return h.receiver.isNull(); });
-        const auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) {
-            if (h.receiver != watched) return false;
+        auto same_key = [&](const Held& h) {
             // The key code names the key whatever modifier came up first; keys a test sends have none.
             if (h.scan_code != 0 && key->nativeScanCode() != 0) return h.scan_code == key->nativeScanCode();
             return h.key == key->key();
-        });
+        };
+        auto it = std::find_if(held_.begin(), held_.end(),
+                               [&](const Held& h) { return h.receiver == watched && same_key(h); });
         if (type == QEvent::KeyPress) {
             if (it != held_.end()) return false;
             // A press whose release went elsewhere stays behind; a keyboard holds only so many keys.
@@ -73,12 +74,27 @@ protected:
             held_.append({watched, key->nativeScanCode(), key->key()});
             return false;
         }
+        // A key pressed in a widget's own drop-down (a combo box's list) is that widget's: the
+        // list closes on the press and the widget has the keyboard again for the release.
+        if (it == held_.end() && watched->isWidgetType())
+            it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) {
+                return same_key(h) && in_popup_of(h.receiver, static_cast<QWidget*>(watched));
+            });
         if (it == held_.end()) return true;
         held_.erase(it);
         return false;
     }
 
 private:
+    static bool in_popup_of(QObject* pressed, const QWidget* owner) {
+        if (!pressed || !pressed->isWidgetType()) return false;
+        const QWidget* w = static_cast<QWidget*>(pressed);
+        if (w->window()->windowType() != Qt::Popup) return false;
+        for (; w; w = w->parentWidget())
+            if (w == owner) return true;
+        return false;
+    }
+
     struct Held {
         QPointer<QObject> receiver;
         quint32 scan_code;

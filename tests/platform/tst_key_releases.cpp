@@ -19,7 +19,10 @@
 
 #include <QAbstractSlider>
 #include <QAction>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 
 using namespace qb;
@@ -157,6 +160,7 @@ class TestKeyReleases : public QObject {
 private slots:
     void release_without_its_press_does_nothing_data();
     void release_without_its_press_does_nothing();
+    void key_pressed_in_a_drop_down_is_its_boxs();
 };
 
 void TestKeyReleases::release_without_its_press_does_nothing_data() {
@@ -192,6 +196,37 @@ void TestKeyReleases::release_without_its_press_does_nothing() {
     // Pressed and released in the box, the key acts.
     QTest::keyClick(box, Qt::Key(key));
     QVERIFY(!(seen(f, box) == before));
+}
+
+// Enter picks a type in the open list of the transaction editor's type box: the list takes the
+// press and closes, the box has the release and moves on, as it does for Enter in the box.
+void TestKeyReleases::key_pressed_in_a_drop_down_is_its_boxs() {
+    Program f;
+    f.press(button_buy);
+    auto* w = f.window<AddEntry>("AddEntry");
+    QComboBox* box = w->Combo1;
+    QVERIFY(box->isVisible() && box->count() > 1);
+    QApplication::setActiveWindow(box->window());
+    box->setFocus(Qt::MouseFocusReason);
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyPress(list, Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+    QTest::keyRelease(box, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->security_name_textbox);
+    // A key of another window's popup is not the box's.
+    box->setFocus(Qt::MouseFocusReason);
+    QMenu menu;
+    QAction* item = menu.addAction(QStringLiteral("x"));
+    menu.popup(QPoint(0, 0));
+    QTRY_VERIFY(menu.isVisible());
+    menu.setActiveAction(item);
+    QTest::keyPress(&menu, Qt::Key_Return);
+    QTRY_VERIFY(!menu.isVisible());
+    QTest::keyRelease(box, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), box);
 }
 
 QB_WEBENGINE_TEST_MAIN(TestKeyReleases)
