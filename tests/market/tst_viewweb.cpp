@@ -262,7 +262,8 @@ private slots:
     }
     // A click on a link to an address of a scheme the pane does not show, on one for a new
     // window or, live, where a click handler goes to one: nothing reaches the desktop, and the
-    // user is told, in the words the program has for any address that is not a web one.
+    // user is told of each link, in the words the program has for any address that is not a
+    // web one.
     void a_click_in_the_page_hands_the_desktop_nothing() {
         QFETCH(bool, copy);
         DesktopOpenerSpy desktop;

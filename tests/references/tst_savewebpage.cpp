@@ -747,8 +747,8 @@ void TestSaveWebPage::a_click_in_a_page_hands_the_desktop_nothing_data() {
 
 // A click on a link to an address of a scheme the pane does not show (a share, a login, a
 // mail program, a made-up handler), on one for a new window or, live, where a click handler
-// goes to one: nothing reaches the desktop, and the user is told, in the words the program
-// has for any address that is not a web one. The page stays.
+// goes to one: nothing reaches the desktop, and the user is told of each link, in the words
+// the program has for any address that is not a web one. The page stays.
 void TestSaveWebPage::a_click_in_a_page_hands_the_desktop_nothing() {
     QFETCH(bool, kept);
     DesktopOpenerSpy desktop;
@@ -833,7 +833,7 @@ void TestSaveWebPage::each_box_names_the_click_that_caused_it_data() {
         << "<p id=\"many\" onclick=\"for (var i = 0; i < 200; ++i) window.open('smb://host/w/' + i);"
            " document.title = 'Opened'\">many</p>"
            "<p><a id=\"share\" href=\"smb://host/share\">share</a></p>"
-        << QStringList{"many=smb://host/w/0", "title:Opened", "plain=", "share=smb://host/share",
+        << QStringList{"many=", "title:Opened", "plain=", "share=smb://host/share",
                        ">other", "plain=", "share=smb://host/other"};
     QTest::newRow("a block whose page goes out seconds after the click")
         << "<p id=\"later\" onclick=\"setTimeout(function () { location.href = 'smb://host/later'; }, 2000)\">later</p>"
@@ -848,9 +848,9 @@ void TestSaveWebPage::each_box_names_the_click_that_caused_it_data() {
         << QStringList{"file=file:///etc/passwd", "plain=", "file-window=file:///etc/hosts", "plain="};
 }
 
-// One click in a page brings at most one box, and it names where that click led: a page's
-// later doings, in its windows or by its timers, are told nothing, and nor is a click that
-// led nowhere. A link to a local file is told as any other address the pane does not show.
+// One click in a page brings at most one box, and it names the link clicked: a page's
+// doings, in its windows or by its timers, are told nothing, and nor is a click on no
+// link. A link to a local file is told as any other address the pane does not show.
 void TestSaveWebPage::each_box_names_the_click_that_caused_it() {
     QFETCH(QString, body);
     QFETCH(QStringList, clicks);
