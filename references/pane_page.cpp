@@ -265,6 +265,15 @@ PanePage::PanePage(bool from_disk, QObject* parent)
     watcher.setSourceCode(QString::fromUtf8(kWatcher).arg(key_));
     scripts().insert(watcher);
     connect(this, &QWebEnginePage::linkHovered, this, [this](const QString& url) { hovered_ = url; });
+    // A pane has no other window: a web page the user asks one for shows in the pane. A
+    // window a page opens by itself opens nothing; an address of any other kind is told as
+    // the user's click on its link is.
+    connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+        const QUrl url = request.requestedUrl();
+        const QString scheme = url.scheme().toLower();
+        if (!request.isUserInitiated() || (scheme != u"http" && scheme != u"https")) return;
+        QMetaObject::invokeMethod(this, [this, url] { setUrl(url); }, Qt::QueuedConnection);
+    });
 }
 
 void PanePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) {
