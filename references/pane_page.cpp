@@ -253,7 +253,7 @@ PanePage::PanePage(bool from_disk, QObject* parent)
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, from_disk);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    // The engine hands an address of a scheme it cannot show to no one.
+    // The engine hands no one an address of a scheme it cannot show.
     s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     setUrlRequestInterceptor(guard_);
     // The program's own script world runs in a page from disk too.
@@ -305,7 +305,7 @@ bool PanePage::shows(const QUrl& url) const {
 bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
     // A page showing an address unread goes nowhere: the file it was given is refused by the guard.
     if (guard_->unread) return is_main_frame && type == NavigationTypeTyped && url.isLocalFile();
-    // Nothing of another scheme is handed on: the user's click on its link was told already.
+    // Nothing of another scheme is handed on; the user's click on such a link is told by the watcher.
     if (!shown_in_pane(url.scheme())) return false;
     // A page from disk never leaves by itself: a refresh it holds, to the web or to a file,
     // would put another page in the place of the kept one.

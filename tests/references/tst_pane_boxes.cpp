@@ -171,6 +171,18 @@ void TestPaneBoxes::wherever_the_link_is_data() {
         << "<iframe id=\"spot\"></iframe><script>var d = document.getElementById('spot').contentDocument;"
            " d.body.style.margin = '0'; d.body.innerHTML = \"<a " + kFill + " href='" + kPasswd + "'>written</a>\";</script>"
         << QStringList{"click"} << QStringList{kPasswd};
+    // (The text keeps the focus where it is, on the other link.)
+    QTest::newRow("a click beside a link in a closed shadow root, another link focused")
+        << "<a href=\"smb://host/share\" style=\"position: absolute; top: 300px\">a share</a><div id=\"spot\"></div>"
+           "<script>document.getElementById('spot').attachShadow({mode: 'closed'}).innerHTML ="
+           " \"<p style='height: 60px; margin: 0' onmousedown='event.preventDefault()'>text</p><a href='" + kPasswd + "'>in a shadow root</a>\";</script>"
+        << QStringList{"plain", "tab", "click"} << QStringList{};
+    QTest::newRow("a link in a frame its page writes in a closed shadow root")
+        << "<div id=\"spot\"></div><script>var r = document.getElementById('spot').attachShadow({mode: 'closed'});"
+           " r.innerHTML = \"<iframe style='border: 0; width: 300px; height: 80px'></iframe>\";"
+           " var d = r.querySelector('iframe').contentDocument; d.body.style.margin = '0';"
+           " d.body.innerHTML = \"<a " + kFill + " href='" + kPasswd + "'>written</a>\";</script>"
+        << QStringList{"click"} << QStringList{kPasswd};
     QTest::newRow("Tab to a local file, Enter") << kFileLink << QStringList{"plain", "tab", "enter"} << QStringList{kPasswd};
     QTest::newRow("Tab to a link in a closed shadow root, Enter")
         << in_shadow_root("closed", kPasswd) << QStringList{"plain", "tab", "enter"} << QStringList{kPasswd};
