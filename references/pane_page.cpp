@@ -3,17 +3,20 @@
 #include "core/core.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QUuid>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -29,22 +32,85 @@ bool shown_in_pane(const QString& scheme) {
     return shown.contains(scheme, Qt::CaseInsensitive);
 }
 
-// Schemes the engine serves itself. It asks about them as about any page's navigation, a
-// page's own timer or frame included; about any other scheme it asks only before it would
-// hand the address to the desktop, and then only after the user's click or key in the
-// page (the policy set below).
-bool served_by_engine(const QString& scheme) {
-    static const QStringList served = {"",       "ws",     "wss",          "qrc",      "filesystem", "javascript",
-                                       "chrome", "chrome-error", "chrome-untrusted", "devtools", "view-source"};
-    return served.contains(scheme, Qt::CaseInsensitive);
-}
-
-// The engine answers a click in well under a second. A refusal later than this is not the
-// click's: a page's own doing, or one held up behind a page's work.
-constexpr qint64 kAnswerWithinMs = 1000;
-
-// The engine's console line when it keeps a page from the web from a local file.
-const QString kLocalFileRefused = QStringLiteral("Not allowed to load local resource: ");
+// Watches, in the program's own script world, each document of a pane and the documents of
+// its frames for the user's click or Enter on a link, and writes one console line for each,
+// begun by the key %1: the link's address as it was at the press, or, when the click came
+// from a tree no script sees into (a closed shadow root), that it did and the address of
+// the focused link. A page's scripts see neither this world nor these lines; events a
+// script makes are not trusted.
+const char kWatcher[] = R"js((function (key) {
+  'use strict';
+  var XLINK = 'http://www.w3.org/1999/xlink', mark = 'qbWatched' + key;
+  // Elements a page may give a shadow root of its own.
+  var HOSTS = /^(article|aside|blockquote|body|div|footer|h[1-6]|header|main|nav|p|section|span)$|-/;
+  function link_in(path) {
+    for (var i = 0; i < path.length; ++i) {
+      var n = path[i];
+      if (n.nodeType !== 1 || (n.localName !== 'a' && n.localName !== 'area')) continue;
+      if (!n.hasAttribute('href') && !n.hasAttributeNS(XLINK, 'href')) continue;
+      var address = n.href;
+      if (typeof address !== 'string') {
+        address = address.baseVal;
+        try { address = new URL(address, n.baseURI).href; } catch (e) {}
+      }
+      if (address) return {node: n, address: address};
+    }
+    return null;
+  }
+  function watch(win) {
+    var doc;
+    try {
+      doc = win.document;
+      if (doc[mark]) return;
+      doc[mark] = true;
+    } catch (e) {
+      return;  // another site's frame: a watcher of its own watches it
+    }
+    var pressed = null;
+    function press(e) {
+      if (!e.isTrusted || (e.type === 'keydown' ? e.key !== 'Enter' : e.button > 1)) return;
+      pressed = link_in(e.composedPath());
+    }
+    function activated(e) {
+      // A frame's document that its parent watched may come to be watched again by its own.
+      if (!e.isTrusted || e.button > 1 || e[mark]) return;
+      e[mark] = true;
+      var here = win.document, path = e.composedPath();
+      var link = pressed && path.indexOf(pressed.node) >= 0 ? pressed : link_in(path);
+      pressed = null;
+      if (link) {
+        console.debug(key + JSON.stringify({address: link.address}));
+        return;
+      }
+      // Otherwise the click may have come from a tree of an element that no script sees into:
+      // Enter's click on such an element, or a click of the mouse where the document shows
+      // none of that element's own content.
+      var top = path[0];
+      while (top && top.getRootNode && top.getRootNode().host) top = top.getRootNode().host;
+      if (!top || top.nodeType !== 1 || !HOSTS.test(top.localName)) return;
+      var at = e.detail ? here.caretRangeFromPoint(e.clientX, e.clientY) : null;
+      if (e.detail && (!at || top.contains(at.startContainer))) return;
+      var focused = here.activeElement;
+      while (focused && focused.shadowRoot && focused.shadowRoot.activeElement) focused = focused.shadowRoot.activeElement;
+      focused = focused && link_in([focused]);
+      console.debug(key + JSON.stringify({hidden: true, focused: focused ? focused.address : ''}));
+    }
+    function listen() {
+      win.addEventListener('mousedown', press, true);
+      win.addEventListener('keydown', press, true);
+      win.addEventListener('click', activated, true);
+      win.addEventListener('auxclick', activated, true);
+    }
+    listen();
+    // Writing a document anew takes its listeners away, and a frame whose document its page
+    // writes gets no watcher of its own.
+    new MutationObserver(function () {
+      listen();
+      for (var i = 0; i < win.length; ++i) watch(win[i]);
+    }).observe(doc, {childList: true, subtree: true});
+  }
+  watch(window);
+})('%1'))js";
 
 // Whether path is in folder where it really is: a link there to a file elsewhere is not.
 bool really_in(const QString& path, const QString& folder) {
@@ -179,101 +245,68 @@ private:
 };
 
 PanePage::PanePage(bool from_disk, QObject* parent)
-    : QWebEnginePage(parent), from_disk_(from_disk), guard_(new LocalFileGuard(from_disk, this)) {
+    : QWebEnginePage(parent), from_disk_(from_disk), guard_(new LocalFileGuard(from_disk, this)),
+      key_(QUuid::createUuid().toString(QUuid::Id128)) {
     QWebEngineSettings* s = settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, !from_disk);
     // Without it a page from disk shows none of its own pictures; the guard keeps it to them.
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, from_disk);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    // Before the engine hands an address of a scheme it cannot show to the desktop, it asks
-    // acceptNavigationRequest, which never agrees. Under this policy it asks only after the
-    // user's click or key: the click is told why nothing opened, a page's own doings are not.
-    s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
+    // The engine hands no one an address of a scheme it cannot show.
+    s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     setUrlRequestInterceptor(guard_);
-    // No page gets a window of its own; a click for one at a local file or an address of
-    // such a scheme is told as the same link in the page is.
+    // The program's own script world runs in a page from disk too.
+    QWebEngineScript watcher;
+    watcher.setName(QStringLiteral("pane"));
+    watcher.setWorldId(QWebEngineScript::ApplicationWorld);
+    watcher.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    watcher.setRunsOnSubFrames(true);
+    watcher.setSourceCode(QString::fromUtf8(kWatcher).arg(key_));
+    scripts().insert(watcher);
+    connect(this, &QWebEnginePage::linkHovered, this, [this](const QString& url) { hovered_ = url; });
+    // A pane has no other window: a web page the user asks one for shows in the pane. A
+    // window a page opens by itself opens nothing; an address of any other kind is told as
+    // the user's click on its link is.
     connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
         const QUrl url = request.requestedUrl();
-        const bool told = url.isLocalFile() || (!shown_in_pane(url.scheme()) && !served_by_engine(url.scheme()));
-        if (request.isUserInitiated() && told) not_shown(url);
+        const QString scheme = url.scheme().toLower();
+        if (!request.isUserInitiated() || (scheme != u"http" && scheme != u"https")) return;
+        QMetaObject::invokeMethod(this, [this, url] { setUrl(url); }, Qt::QueuedConnection);
     });
-    QCoreApplication::instance()->installEventFilter(this);
-}
-
-bool PanePage::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    const bool starts = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress;
-    if (!starts && type != QEvent::MouseButtonRelease && type != QEvent::KeyRelease) return false;
-    // The view's own widget takes its mouse and keys.
-    const QWebEngineView* view = QWebEngineView::forPage(this);
-    if (!view || watched != view->focusProxy()) return false;
-    if (starts) ++inputs_;
-    since_input_.start();
-    const auto* mouse = type == QEvent::MouseButtonRelease ? static_cast<QMouseEvent*>(event) : nullptr;
-    if (mouse && !from_disk_ && (mouse->button() == Qt::LeftButton || mouse->button() == Qt::MiddleButton))
-        look_under_click(mouse->position());
-    return false;
-}
-
-void PanePage::not_shown(const QUrl& url) {
-    // Told only as the answer to the user's last click or key in the pane, once, and at
-    // once: the engine may refuse more than one address for one click (the windows its
-    // script asks for), or hand on a refusal after the user has clicked elsewhere.
-    if (answered_ == inputs_ || !since_input_.isValid() || since_input_.elapsed() > kAnswerWithinMs) return;
-    answered_ = inputs_;
-    // The box waits for the user: it comes up once the engine has its answer.
-    QMetaObject::invokeMethod(this, [url] { core().shell_open_url(url); }, Qt::QueuedConnection);
-}
-
-void PanePage::look_under_click(QPointF at) {
-    at /= zoomFactor();
-    const int input = inputs_;
-    // Asked in the program's own script world: the page's scripts cannot answer for it.
-    runJavaScript(QStringLiteral("(function (e) { var a = e && e.closest('a[href], area[href]');"
-                                 " return a && typeof a.href == 'string' ? a.href : ''; })"
-                                 "(document.elementFromPoint(%1, %2))")
-                      .arg(at.x())
-                      .arg(at.y()),
-                  QWebEngineScript::ApplicationWorld, [this, input](const QVariant& link) {
-                      // No answer: the page went.
-                      if (!link.isValid()) return;
-                      const QUrl url(link.toString());
-                      if (!url.isLocalFile()) return;
-                      clicked_file_ = url;
-                      clicked_file_input_ = input;
-                      tell_refused_file();
-                  });
 }
 
 void PanePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) {
-    if (from_disk_ || !message.startsWith(kLocalFileRefused)) return;
-    if (refused_files_input_ != inputs_) {
-        refused_files_.clear();
-        refused_files_input_ = inputs_;
-    }
-    // The click's own refusal comes first after it; a page may add its own without end.
-    if (refused_files_.size() < 16) refused_files_ << QUrl(message.mid(kLocalFileRefused.size()));
-    tell_refused_file();
+    if (message.startsWith(key_)) activated(message.mid(key_.size()));
 }
 
-void PanePage::tell_refused_file() {
-    // The click's own link, not a file the page reached for by itself meanwhile.
-    if (clicked_file_input_ != inputs_ || refused_files_input_ != inputs_ || !refused_files_.contains(clicked_file_)) return;
-    clicked_file_input_ = -1;
-    not_shown(clicked_file_);
+void PanePage::activated(const QString& report) {
+    const QJsonObject told = QJsonDocument::fromJson(report.toUtf8()).object();
+    QString address = told.value(QStringLiteral("address")).toString();
+    // A link in a closed shadow root is seen by the engine's own hit test alone. Where the
+    // pointer is on no link, that names the focused link, which the click did not take.
+    if (address.isEmpty() && told.value(QStringLiteral("hidden")).toBool() &&
+        hovered_ != told.value(QStringLiteral("focused")).toString())
+        address = hovered_;
+    if (address.isEmpty()) return;
+    const QUrl url(address);
+    if (shows(url)) return;
+    // The box waits for the user: it comes up once the engine is done with the click.
+    QMetaObject::invokeMethod(this, [url] { core().shell_open_url(url); }, Qt::QueuedConnection);
+}
+
+bool PanePage::shows(const QUrl& url) const {
+    if (url.scheme().compare(u"javascript", Qt::CaseInsensitive) == 0) return true;
+    if (!url.isLocalFile()) return shown_in_pane(url.scheme());
+    // A page from disk leads to itself alone, a page from the web to no local file.
+    return from_disk_ && QDir::cleanPath(url.toLocalFile()) == QDir::cleanPath(this->url().toLocalFile());
 }
 
 bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
     // A page showing an address unread goes nowhere: the file it was given is refused by the guard.
     if (guard_->unread) return is_main_frame && type == NavigationTypeTyped && url.isLocalFile();
-    const QString scheme = url.scheme();
-    if (!shown_in_pane(scheme)) {
-        // Asked about any other scheme, the engine is about to hand the address to the
-        // desktop after the user's click: the program's rule refuses it instead, and says so.
-        if (!served_by_engine(scheme)) not_shown(url);
-        return false;
-    }
+    // Nothing of another scheme is handed on; the user's click on such a link is told by the watcher.
+    if (!shown_in_pane(url.scheme())) return false;
     // A page from disk never leaves by itself: a refresh it holds, to the web or to a file,
     // would put another page in the place of the kept one.
     if (from_disk_ && is_main_frame && type == NavigationTypeRedirect) return false;
@@ -281,13 +314,7 @@ bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
     // A local file is shown only as the page itself, and only when the program or the
     // user asked for it: neither a page from the web nor a page's own redirect, form or
     // frame leads to one, and a click in a page from disk leads nowhere but within it.
-    if (type == NavigationTypeLinkClicked) {
-        const bool itself = QDir::cleanPath(url.toLocalFile()) == QDir::cleanPath(this->url().toLocalFile());
-        if (from_disk_ && is_main_frame && itself) return true;
-        // The user is told, as of a click on any address the pane does not show.
-        not_shown(url);
-        return false;
-    }
+    if (type == NavigationTypeLinkClicked) return from_disk_ && is_main_frame && shows(url);
     if (!from_disk_ || !is_main_frame) return false;
     return type == NavigationTypeTyped || type == NavigationTypeBackForward || type == NavigationTypeReload;
 }

@@ -4,13 +4,11 @@
 // site: it runs no script of any kind and reads no local file but the pictures in its own
 // folder. Each kind is a page object of its own, set up before it loads anything: a
 // setting changed on a page that is showing reaches its renderer only later, when the
-// next document may already have run. No page hands the desktop anything: an address of
-// a scheme the pane does not show goes to the program's rule for web addresses, which
-// refuses it and says so.
+// next document may already have run. No page hands the desktop anything. The user's own
+// click or Enter on a link to an address the pane does not show goes to the program's rule
+// for web addresses, which refuses it and says so; what a page does by itself is told
+// nothing. A link for a new window shows its web page in the pane itself.
 // Nothing in a pane saves a file, nor reads one to save it.
-#include <QElapsedTimer>
-#include <QList>
-#include <QPointF>
 #include <QUrl>
 #include <QWebEnginePage>
 
@@ -48,24 +46,19 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
     // Pages may not open boxes of their own: script alerts, confirmations and prompts are
     // answered silently, as the pane runs without a person watching its scripts. Of the
-    // console's lines only the engine's own refusal of a local file is heeded.
+    // console's lines only the pane's own watcher's are heeded.
     void javaScriptAlert(const QUrl&, const QString&) override {}
     bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) override;
-    // Counts the user's clicks and keys in the pane's view.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The user's click led to an address the pane does not show: the program's rule is
-    // told once the engine has its answer, if that answer is the click's own.
-    void not_shown(const QUrl& url);
+    // The watcher told of the user's click or Enter on a link: report as it wrote it.
+    void activated(const QString& report);
+    // Whether the pane shows url itself, as a link to it in this page leads.
+    bool shows(const QUrl& url) const;
     // A fresh page of that kind in the view's place.
     static PanePage* replace(QWebEngineView* view, bool from_disk);
-    // A page from the web may not lead to a local file, and the engine refuses it one
-    // without asking: a click on such a link is found out by what lies under the click.
-    void look_under_click(QPointF at);
-    void tell_refused_file();
     // Loads url in view, read or shown unread.
     void load(QWebEngineView* view, const QUrl& url, bool read);
 
@@ -73,17 +66,10 @@ private:
     // Made by show_unread: a page of no other address.
     bool unread_only_ = false;
     LocalFileGuard* guard_;
-    // The user's clicks and keys in the view, the time since the last one, and how many of
-    // them had a box.
-    int inputs_ = 0;
-    int answered_ = 0;
-    QElapsedTimer since_input_;
-    // For a click in a page from the web: the local file named by the link under it, and the
-    // first local files the engine refused the page since it.
-    QUrl clicked_file_;
-    int clicked_file_input_ = -1;
-    QList<QUrl> refused_files_;
-    int refused_files_input_ = -1;
+    // Begins the watcher's lines: no page knows it.
+    QString key_;
+    // The link the engine's own hit test finds under the pointer, or else the focused one.
+    QString hovered_;
 };
 
 } // namespace qb

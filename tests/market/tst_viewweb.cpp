@@ -262,7 +262,8 @@ private slots:
     }
     // A click on a link to an address of a scheme the pane does not show, on one for a new
     // window or, live, where a click handler goes to one: nothing reaches the desktop, and the
-    // user is told, in the words the program has for any address that is not a web one.
+    // user is told of each link, in the words the program has for any address that is not a
+    // web one.
     void a_click_in_the_page_hands_the_desktop_nothing() {
         QFETCH(bool, copy);
         DesktopOpenerSpy desktop;
@@ -283,6 +284,51 @@ private slots:
         if (QTest::currentTestFailed()) return;
         QCOMPARE(f.fx.shell.urls, QList<QUrl>());
         QCOMPARE(f.view->brwWebBrowser->url(), page);
+    }
+
+    void a_link_for_a_new_window_opens_its_page_in_the_pane_data() {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<bool>("keys");  // Tab to the link and Enter, or a click
+        QTest::newRow("the idea page, a click") << false << false;
+        QTest::newRow("the idea page, Tab and Enter") << false << true;
+        QTest::newRow("its kept copy, a click") << true << false;
+        QTest::newRow("its kept copy, Tab and Enter") << true << true;
+    }
+    // A link for a new window shows its web page in the pane, as a link in the same window
+    // does; nothing is told and nothing reaches the desktop.
+    void a_link_for_a_new_window_opens_its_page_in_the_pane() {
+        QFETCH(bool, copy);
+        QFETCH(bool, keys);
+        ViewFixture f;
+        const QString target = f.server.url("/target.htm");
+        f.server.route("/target.htm", "<html><head><title>Target</title></head><body>target</body></html>");
+        QString page = "<html><head><title>Idea</title></head><body><p id=\"plain\">plain</p><p><a id=\"go\""
+                       " target=\"_blank\" href=\"" + target + "\">go</a></p>";
+        for (int i = 0; i < 60; ++i) page += QStringLiteral("<p>idea %1</p>").arg(i);
+        page += "</body></html>";
+        if (copy) {
+            f.keep_a_copy(page.toUtf8());
+            f.fx.messages.answers.enqueue(kAnswerYes);
+            QVERIFY(f.open(f.page(59)));
+            QTRY_COMPARE(f.view->brwWebBrowser->url(), QUrl::fromLocalFile(f.copy()));
+            QTRY_COMPARE(evaluate(f.view->brwWebBrowser, "document.title").toString(), QString("Idea"));
+        } else {
+            f.server.route("/idea.htm", page.toUtf8());
+            QVERIFY(f.open(QUrl(f.server.url("/idea.htm"))));
+        }
+        f.fx.messages.boxes.clear();
+        QWebEngineView* view = f.view->brwWebBrowser;
+        if (keys) {
+            QVERIFY(click_element(view, "#plain"));
+            QTest::keyClick(view->focusProxy(), Qt::Key_Tab);
+            QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+        } else {
+            QVERIFY(click_element(view, "#go"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(view->url(), QUrl(target), 10000);
+        QTRY_COMPARE(view->title(), QString("Target"));
+        QCOMPARE(f.fx.messages.box_texts(), QStringList());
+        QCOMPARE(f.fx.shell.urls, QList<QUrl>());
     }
 
     void no_menu_action_or_alt_click_reads_a_file_data() {

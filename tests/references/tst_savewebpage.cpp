@@ -204,6 +204,8 @@ private slots:
     void a_page_by_itself_hands_the_desktop_nothing();
     void each_box_names_the_click_that_caused_it_data();
     void each_box_names_the_click_that_caused_it();
+    void a_link_for_a_new_window_opens_its_page_in_the_pane_data();
+    void a_link_for_a_new_window_opens_its_page_in_the_pane();
     void a_kept_page_leads_to_no_other_local_file_by_a_click_data();
     void a_kept_page_leads_to_no_other_local_file_by_a_click();
     void a_stored_address_opens_no_file_but_a_kept_page_data();
@@ -752,8 +754,8 @@ void TestSaveWebPage::a_click_in_a_page_hands_the_desktop_nothing_data() {
 
 // A click on a link to an address of a scheme the pane does not show (a share, a login, a
 // mail program, a made-up handler), on one for a new window or, live, where a click handler
-// goes to one: nothing reaches the desktop, and the user is told, in the words the program
-// has for any address that is not a web one. The page stays.
+// goes to one: nothing reaches the desktop, and the user is told of each link, in the words
+// the program has for any address that is not a web one. The page stays.
 void TestSaveWebPage::a_click_in_a_page_hands_the_desktop_nothing() {
     QFETCH(bool, kept);
     DesktopOpenerSpy desktop;
@@ -838,7 +840,7 @@ void TestSaveWebPage::each_box_names_the_click_that_caused_it_data() {
         << "<p id=\"many\" onclick=\"for (var i = 0; i < 200; ++i) window.open('smb://host/w/' + i);"
            " document.title = 'Opened'\">many</p>"
            "<p><a id=\"share\" href=\"smb://host/share\">share</a></p>"
-        << QStringList{"many=smb://host/w/0", "title:Opened", "plain=", "share=smb://host/share",
+        << QStringList{"many=", "title:Opened", "plain=", "share=smb://host/share",
                        ">other", "plain=", "share=smb://host/other"};
     QTest::newRow("a block whose page goes out seconds after the click")
         << "<p id=\"later\" onclick=\"setTimeout(function () { location.href = 'smb://host/later'; }, 2000)\">later</p>"
@@ -853,9 +855,9 @@ void TestSaveWebPage::each_box_names_the_click_that_caused_it_data() {
         << QStringList{"file=file:///etc/passwd", "plain=", "file-window=file:///etc/hosts", "plain="};
 }
 
-// One click in a page brings at most one box, and it names where that click led: a page's
-// later doings, in its windows or by its timers, are told nothing, and nor is a click that
-// led nowhere. A link to a local file is told as any other address the pane does not show.
+// One click in a page brings at most one box, and it names the link clicked: a page's
+// doings, in its windows or by its timers, are told nothing, and nor is a click on no
+// link. A link to a local file is told as any other address the pane does not show.
 void TestSaveWebPage::each_box_names_the_click_that_caused_it() {
     QFETCH(QString, body);
     QFETCH(QStringList, clicks);
@@ -889,6 +891,62 @@ void TestSaveWebPage::each_box_names_the_click_that_caused_it() {
         QCOMPARE(f.fx.messages.box_texts(), told);
     }
     QCOMPARE(desktop.opened.join(u' '), QString());
+}
+
+void TestSaveWebPage::a_link_for_a_new_window_opens_its_page_in_the_pane_data() {
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("body");    // {target}: the address of a web page
+    QTest::addColumn<QString>("way");     // "click" on #go, "middle" button on it, "enter" after Tab to it, or "none"
+    QTest::addColumn<bool>("opens");
+    const QString link = "<p><a id=\"go\" target=\"_blank\" href=\"{target}\">go</a></p>";
+    QTest::newRow("live: a link for a new window") << false << link << "click" << true;
+    QTest::newRow("live: Tab to it, Enter") << false << link << "enter" << true;
+    QTest::newRow("live: a web link by the middle button")
+        << false << "<p><a id=\"go\" href=\"{target}\">go</a></p>" << "middle" << true;
+    QTest::newRow("live: a window the click opens")
+        << false << "<p id=\"go\" onclick=\"window.open('{target}')\">go</p>" << "click" << true;
+    QTest::newRow("live: a window the page opens by itself")
+        << false << "<script>setTimeout(function () { window.open('{target}'); }, 300);</script>" << "none" << false;
+    QTest::newRow("kept: a link for a new window") << true << link << "click" << true;
+    QTest::newRow("kept: Tab to it, Enter") << true << link << "enter" << true;
+}
+
+// A link for a new window, or a window the user's click opens, shows its web page in the
+// pane, by the mouse and by the keys, as a link in the same window does; a window the page
+// opens by itself opens nothing. Nothing is told and nothing reaches the desktop.
+void TestSaveWebPage::a_link_for_a_new_window_opens_its_page_in_the_pane() {
+    QFETCH(bool, kept);
+    QFETCH(QString, body);
+    QFETCH(QString, way);
+    QFETCH(bool, opens);
+    LoopbackHttp server;
+    const QString target = server.url("/target.htm");
+    const QByteArray page = ("<html><head><title>Start</title></head><body><p id=\"plain\">plain</p>" +
+                             body.replace("{target}", target) + "</body></html>").toUtf8();
+    server.route("/start.htm", page);
+    server.route("/target.htm", "<html><head><title>Target</title></head><body>target</body></html>");
+    ReferencesFixture f;
+    SaveWebPage* e = kept ? reopen_kept_page(f, page) : open_new(f);
+    QVERIFY(e);
+    if (!kept) QVERIFY(go_to(e, server.url("/start.htm")));
+    const QUrl start = e->WebBrowser1->url();
+    QWebEngineView* view = e->WebBrowser1;
+    if (way == "enter") {
+        QVERIFY(click_element(view, "#plain"));
+        QTest::keyClick(view->focusProxy(), Qt::Key_Tab);
+        QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+    } else if (way != "none") {
+        QVERIFY(click_element(view, "#go", way == "middle" ? Qt::MiddleButton : Qt::LeftButton));
+    }
+    if (opens) {
+        QTRY_COMPARE_WITH_TIMEOUT(view->url(), QUrl(target), 10000);
+        QTRY_COMPARE(view->title(), QString("Target"));
+    } else {
+        QTest::qWait(2000);
+        QCOMPARE(view->url(), start);
+    }
+    QCOMPARE(f.fx.messages.box_texts(), QStringList());
+    QCOMPARE(f.fx.shell.urls, QList<QUrl>());
 }
 
 void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click_data() {

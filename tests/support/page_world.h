@@ -119,7 +119,8 @@ inline QByteArray outside_links_page(bool handlers) {
 }
 
 // Clicks each address of outside_links_page() in each way the page offers, and checks that
-// the desktop was handed none and the user was told of each.
+// the desktop was handed none and the user was told of each link clicked; a page's own
+// handler going there is the page's doing, and told nothing.
 inline void click_each_outside_address(QWebEngineView* view, const FakePresenter& messages, const DesktopOpenerSpy& desktop,
                                 bool handlers) {
     QStringList ways = {"link", "window"};
@@ -129,10 +130,14 @@ inline void click_each_outside_address(QWebEngineView* view, const FakePresenter
         for (const QString& way : ways) {
             const QString element = way + QString::number(i);
             QVERIFY2(click_element(view, "#" + element), qPrintable(element));
-            const qsizetype before = told.size();
-            QTRY_VERIFY2_WITH_TIMEOUT(messages.boxes.size() > before || !desktop.opened.isEmpty(), qPrintable(element), 10000);
+            if (way == "handler") {
+                QTest::qWait(1000);
+            } else {
+                const qsizetype before = told.size();
+                QTRY_VERIFY2_WITH_TIMEOUT(messages.boxes.size() > before || !desktop.opened.isEmpty(), qPrintable(element), 10000);
+                told << "Warning: Not a web address. Not opened: " + kOutsideAddresses[i];
+            }
             QCOMPARE(desktop.opened.join(u' '), QString());
-            told << "Warning: Not a web address. Not opened: " + kOutsideAddresses[i];
             QCOMPARE(messages.box_texts(), told);
         }
     }
