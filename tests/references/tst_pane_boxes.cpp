@@ -2,6 +2,7 @@
 // address it does not show, in the web page editor's live pane: once, naming the link as
 // it was at the press, wherever the link is in the page and however busy the page keeps
 // itself; nothing the page does by itself brings one, hides one or renames one.
+#include "core/text_helpers.h"
 #include "references/savewebpage.h"
 #include "references_fixture.h"
 #include "support/loopback_http.h"
@@ -106,7 +107,7 @@ void check_boxes() {
         QTest::qWait(200);
     }
     QStringList boxes;
-    for (const QString& address : std::as_const(told)) boxes << "Warning: Not a web address. Not opened: " + address;
+    for (const QString& address : std::as_const(told)) boxes << "Warning: Not a web address. Not opened: " + address_in_message(address);
     QTRY_COMPARE_WITH_TIMEOUT(f.fx.messages.boxes.size(), boxes.size(), 10000);
     // Time for a box that should not come.
     QTest::qWait(1500);
