@@ -98,29 +98,43 @@ struct ChainSorter {
     }
 };
 
-// The shell sort over positions 0..n, with the gaps n/2, n/4, ..., 1: each pass an
-// insertion sort of the chains of places a gap apart, swapping while the item at the lower
-// position follows the one at the higher. An ordinary table takes few swaps a pass, fewer
-// than any sort of the chains would cost, but for some tables they grow with the square of
-// a chain: a pass that has swapped 2 n log2(chain length) times (an ordinary journal's
-// take a quarter of that at most) hands its chains, as far as it got, to sort_chains.
+// One pass of the shell sort: an insertion sort of the chains of places g apart in
+// at[0..n], swapping while the item at the lower place follows the one at the higher.
+// Returns false when it has spent its swaps, leaving the chains as far as they got.
+template <class Key, class Tie>
+bool insertion_pass(Item<Key, Tie>* at, int32_t n, int32_t g, int64_t swaps) {
+    for (int32_t i = g; i <= n; ++i) {
+        if (!follows(at[i - g], at[i])) continue;  // nothing moves, as mostly
+        const Item<Key, Tie> moving = at[i];
+        int32_t hole = i;
+        do {
+            at[hole] = at[hole - g];
+            hole -= g;
+            if (--swaps == 0) {
+                at[hole] = moving;
+                return false;
+            }
+        } while (hole >= g && follows(at[hole - g], moving));
+        at[hole] = moving;
+    }
+    return true;
+}
+
+// The shell sort over positions 0..n, with the gaps n/2, n/4, ..., 1. An ordinary table
+// takes few swaps a pass, fewer than any sort of the chains would cost, but for some
+// tables they grow with the square of a chain: a pass that has swapped 2 n log2(chain
+// length) times (an ordinary journal's take a quarter of that at most) hands its chains,
+// as far as it got, to sort_chains.
 template <class Key, class Tie>
 void shell_sort(std::vector<Item<Key, Tie>>& items) {
     const int32_t n = int32_t(items.size()) - 1;
     int32_t g = n / 2;
     if (n >= 1 && g == 0) g = 1;
     ChainSorter<Key, Tie> sorter;
-    Item<Key, Tie>* const at = items.data();
     while (g >= 1) {
         const auto chain_length = uint32_t(n / g + 1);
-        int64_t swaps_left = 2 * int64_t(n + 1) * std::bit_width(chain_length);
-        for (int32_t i = g; i <= n && swaps_left > 0; ++i) {
-            for (int32_t j = i - g; j >= 0 && follows(at[j], at[j + g]); j -= g) {
-                std::swap(at[j], at[j + g]);
-                if (--swaps_left == 0) break;
-            }
-        }
-        if (swaps_left == 0) sorter.sort_chains(items, g);
+        if (!insertion_pass(items.data(), n, g, 2 * int64_t(n + 1) * std::bit_width(chain_length)))
+            sorter.sort_chains(items, g);
         g /= 2;
     }
 }
