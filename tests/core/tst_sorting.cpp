@@ -414,21 +414,25 @@ void TestSorting::larger_half_first_takes_n_log_n() {
 void TestSorting::ordinary_table_costs_the_plain_passes_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("sorted_already");
-    QTest::newRow("date") << int(sort_date) << false;
-    QTest::newRow("price") << int(sort_price) << false;
-    QTest::newRow("date, sorted already") << int(sort_date) << true;
-    QTest::newRow("price, sorted already") << int(sort_price) << true;
-    QTest::newRow("security, sorted already") << int(sort_security) << true;
+    QTest::addColumn<double>("at_most");
+    QTest::newRow("date") << int(sort_date) << false << 1.5;
+    QTest::newRow("price") << int(sort_price) << false << 1.5;
+    QTest::newRow("date, sorted already") << int(sort_date) << true << 1.5;
+    QTest::newRow("price, sorted already") << int(sort_price) << true << 1.5;
+    QTest::newRow("security, sorted already") << int(sort_security) << true << 1.5;
+    // Each of the 2,000 names is lower-cased and compared once, not at each step.
+    QTest::newRow("security") << int(sort_security) << false << 0.7;
 }
 
 // An ordinary table takes few swaps a pass, so its chains are never sorted by rank: it
 // costs at most what the passes that swap entries one by one cost (0.2 to 0.7 of it now,
 // with the keys beside the places and each name ranked once; 0.7 to 1.0 when the passes
-// read each entry's keys; 1.6 to 2.4 when every chain was sorted by rank on every pass,
-// 1.7 to 9.5 for a table sorted already).
+// read each entry's keys and texts; 1.6 to 2.4 when every chain was sorted by rank on
+// every pass, 1.7 to 9.5 for a table sorted already).
 void TestSorting::ordinary_table_costs_the_plain_passes() {
     QFETCH(int, key);
     QFETCH(bool, sorted_already);
+    QFETCH(double, at_most);
     Table table = ordinary_table(10000);
     if (sorted_already) as_swapped::sort(table, key);
     Table t;
@@ -442,7 +446,7 @@ void TestSorting::ordinary_table_costs_the_plain_passes() {
             t = table;
             t.detach();
         });
-    QVERIFY2(g.ratio() < 1.5, qPrintable(g.text()));
+    QVERIFY2(g.ratio() < at_most, qPrintable(g.text()));
 }
 
 void TestSorting::first_checklist_name() {
