@@ -53,7 +53,7 @@ bool follows(const Item<Key, Tie>& a, const Item<Key, Tie>& b) {
 template <class Key, class Tie>
 struct ChainSorter {
     using It = typename std::vector<Item<Key, Tie>>::iterator;
-    std::vector<Item<Key, Tie>> chain, in_use_part, free_part;
+    std::vector<Item<Key, Tie>> in_use_part, free_part;
 
     // Sorts [from, to) by key and then each run of equal keys by tie, or by tie alone.
     template <bool by_key>
@@ -77,23 +77,21 @@ struct ChainSorter {
         }
     }
 
-    void sort_chain() {
-        in_use_part.clear();
-        free_part.clear();
-        for (const auto& i : chain) (i.used ? in_use_part : free_part).push_back(i);
-        sort_runs<true>(in_use_part.begin(), in_use_part.end());
-        sort_runs<true>(free_part.begin(), free_part.end());
-        std::copy(free_part.begin(), free_part.end(), std::copy(in_use_part.begin(), in_use_part.end(), chain.begin()));
-    }
-
     // Every chain of places g apart in items[0..n].
     void sort_chains(std::vector<Item<Key, Tie>>& items, int32_t g) {
         const int32_t n = int32_t(items.size()) - 1;
         for (int32_t first = 0; first < g && first <= n; ++first) {
-            chain.clear();
-            for (int32_t p = first; p <= n; p += g) chain.push_back(items[p]);
-            sort_chain();
-            for (size_t k = 0; k < chain.size(); ++k) items[first + int32_t(k) * g] = chain[k];
+            in_use_part.clear();
+            free_part.clear();
+            for (int32_t p = first; p <= n; p += g) (items[p].used ? in_use_part : free_part).push_back(items[p]);
+            sort_runs<true>(in_use_part.begin(), in_use_part.end());
+            sort_runs<true>(free_part.begin(), free_part.end());
+            int32_t p = first;
+            for (const auto* part : {&in_use_part, &free_part})
+                for (const auto& item : *part) {
+                    items[p] = item;
+                    p += g;
+                }
         }
     }
 };
