@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <numeric>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -15,31 +17,27 @@
 namespace qb {
 namespace {
 
-bool in_use(const SummaryEntry& e) { return e.Inuse == kTrue; }
-
 template <class T>
 bool is_nan(const T& v) {
     if constexpr (std::is_floating_point_v<T>) return std::isnan(v);
     else return false;
 }
 
-// The rank of each value among all: equal values share one, a greater value has a greater
-// one. A NaN (a damaged date) compares with nothing and gets -1.
-template <class T>
-QVector<int32_t> ranks_of(const QVector<T>& values) {
-    const auto n = int32_t(values.size());
-    QVector<int32_t> by_value;
-    by_value.reserve(n);
-    for (int32_t i = 0; i < n; ++i)
-        if (!is_nan(values[i])) by_value.push_back(i);
-    std::sort(by_value.begin(), by_value.end(), [&](int32_t a, int32_t b) { return values[a] < values[b]; });
-    QVector<int32_t> rank(n, -1);
-    int32_t r = -1;
-    for (int32_t k = 0; k < by_value.size(); ++k) {
-        if (k == 0 || values[by_value[k - 1]] < values[by_value[k]]) ++r;
-        rank[by_value[k]] = r;
-    }
-    return rank;
+// An entry as the passes see it: its keys beside its place in the table, so that a pass
+// reads its chains in order instead of reaching into every entry it compares.
+template <class Key, class Tie>
+struct Item {
+    Key key;
+    Tie tie;
+    int32_t index;
+    bool used;
+};
+
+template <class Key, class Tie>
+bool follows(const Item<Key, Tie>& a, const Item<Key, Tie>& b) {
+    if (a.used != b.used) return !a.used;
+    if (a.key > b.key) return true;
+    return a.key == b.key && a.tie > b.tie;
 }
 
 // The insertion sort of a chain of places a gap apart is a stable sort for an order in
@@ -52,21 +50,25 @@ QVector<int32_t> ranks_of(const QVector<T>& values) {
 // the pieces between are sorted stably by tie. Each swap of the insertion sort exchanges
 // two entries of which the first follows the second, which changes none of this, so a
 // chain the swaps have partly sorted comes out the same.
+template <class Key, class Tie>
 struct ChainSorter {
-    const QVector<bool>& used;
-    const QVector<int32_t>& key;  // ranks
-    const QVector<int32_t>* tie;  // ranks, or none
-    std::vector<int32_t> chain, in_use_part, free_part;
+    using It = typename std::vector<Item<Key, Tie>>::iterator;
+    std::vector<Item<Key, Tie>> in_use_part, free_part;
 
-    void sort_runs(std::vector<int32_t>::iterator from, std::vector<int32_t>::iterator to,
-                   const QVector<int32_t>& rank, const QVector<int32_t>* then) {
+    // Sorts [from, to) by key and then each run of equal keys by tie, or by tie alone.
+    template <bool by_key>
+    static void sort_runs(It from, It to) {
+        auto field = [](const Item<Key, Tie>& i) {
+            if constexpr (by_key) return i.key;
+            else return i.tie;
+        };
         while (from != to) {
-            auto barrier = std::find_if(from, to, [&](int32_t i) { return rank[i] < 0; });
-            std::stable_sort(from, barrier, [&](int32_t a, int32_t b) { return rank[a] < rank[b]; });
-            if (then) {
+            auto barrier = std::find_if(from, to, [&](const auto& i) { return is_nan(field(i)); });
+            std::stable_sort(from, barrier, [&](const auto& a, const auto& b) { return field(a) < field(b); });
+            if constexpr (by_key) {
                 for (auto run = from; run != barrier;) {
-                    auto run_end = std::find_if(run, barrier, [&](int32_t i) { return rank[i] != rank[*run]; });
-                    sort_runs(run, run_end, *then, nullptr);
+                    auto run_end = std::find_if(run, barrier, [&](const auto& i) { return !(i.key == run->key); });
+                    sort_runs<false>(run, run_end);
                     run = run_end;
                 }
             }
@@ -75,102 +77,210 @@ struct ChainSorter {
         }
     }
 
-    void sort_chain() {
-        in_use_part.clear();
-        free_part.clear();
-        for (int32_t i : chain) (used[i] ? in_use_part : free_part).push_back(i);
-        sort_runs(in_use_part.begin(), in_use_part.end(), key, tie);
-        sort_runs(free_part.begin(), free_part.end(), key, tie);
-        std::copy(free_part.begin(), free_part.end(), std::copy(in_use_part.begin(), in_use_part.end(), chain.begin()));
-    }
-
-    // Every chain of places g apart in order[0..n].
-    void sort_chains(QVector<int32_t>& order, int32_t g) {
-        const int32_t n = int32_t(order.size()) - 1;
+    // Every chain of places g apart in items[0..n].
+    void sort_chains(std::vector<Item<Key, Tie>>& items, int32_t g) {
+        const int32_t n = int32_t(items.size()) - 1;
         for (int32_t first = 0; first < g && first <= n; ++first) {
-            chain.clear();
-            for (int32_t p = first; p <= n; p += g) chain.push_back(order[p]);
-            sort_chain();
-            for (size_t k = 0; k < chain.size(); ++k) order[first + int32_t(k) * g] = chain[k];
+            in_use_part.clear();
+            free_part.clear();
+            for (int32_t p = first; p <= n; p += g) (items[p].used ? in_use_part : free_part).push_back(items[p]);
+            sort_runs<true>(in_use_part.begin(), in_use_part.end());
+            sort_runs<true>(free_part.begin(), free_part.end());
+            int32_t p = first;
+            for (const auto* part : {&in_use_part, &free_part})
+                for (const auto& item : *part) {
+                    items[p] = item;
+                    p += g;
+                }
         }
     }
 };
 
-// The shell sort over positions 0..n of `order`, with the gaps n/2, n/4, ..., 1: each pass
-// an insertion sort of the chains of places a gap apart. follows(a, b) says whether the
-// entry at the lower position must go behind the one at the higher position. The passes
-// swap indices, not whole records; the final order is the same as swapping the records.
-// An ordinary table takes few swaps a pass, fewer than any sort of the chains would cost,
-// but for some tables they grow with the square of a chain: a pass that has swapped
-// 2 n log2(chain length) times (an ordinary journal's take a quarter of that at most)
-// hands its chains, as far as it got, to sort_chains.
-template <class Follows, class SortChains>
-void shell_sort(QVector<int32_t>& order, Follows follows, SortChains sort_chains) {
-    const int32_t n = int32_t(order.size()) - 1;
+// One pass of the shell sort: an insertion sort of the chains of places g apart in
+// at[0..n], swapping while the item at the lower place follows the one at the higher.
+// Returns false when it has spent its swaps, leaving the chains as far as they got.
+template <class Key, class Tie>
+bool insertion_pass(Item<Key, Tie>* at, int32_t n, int32_t g, int64_t swaps) {
+    for (int32_t i = g; i <= n; ++i) {
+        if (!follows(at[i - g], at[i])) continue;  // nothing moves, as mostly
+        const Item<Key, Tie> moving = at[i];
+        int32_t hole = i;
+        do {
+            at[hole] = at[hole - g];
+            hole -= g;
+            if (--swaps == 0) {
+                at[hole] = moving;
+                return false;
+            }
+        } while (hole >= g && follows(at[hole - g], moving));
+        at[hole] = moving;
+    }
+    return true;
+}
+
+// The shell sort over positions 0..n, with the gaps n/2, n/4, ..., 1. An ordinary table
+// takes few swaps a pass, fewer than any sort of the chains would cost, but for some
+// tables they grow with the square of a chain: a pass that has swapped 2 n log2(chain
+// length) times (an ordinary journal's take a quarter of that at most) hands its chains,
+// as far as it got, to sort_chains.
+template <class Key, class Tie>
+void shell_sort(std::vector<Item<Key, Tie>>& items) {
+    const int32_t n = int32_t(items.size()) - 1;
     int32_t g = n / 2;
     if (n >= 1 && g == 0) g = 1;
-    int32_t* const at = order.data();  // detached once, not at every step
+    ChainSorter<Key, Tie> sorter;
     while (g >= 1) {
         const auto chain_length = uint32_t(n / g + 1);
-        int64_t swaps_left = 2 * int64_t(n + 1) * std::bit_width(chain_length);
-        for (int32_t i = g; i <= n && swaps_left > 0; ++i) {
-            for (int32_t j = i - g; j >= 0 && follows(at[j], at[j + g]); j -= g) {
-                std::swap(at[j], at[j + g]);
-                if (--swaps_left == 0) break;
-            }
-        }
-        if (swaps_left == 0) sort_chains(order, g);
+        if (!insertion_pass(items.data(), n, g, 2 * int64_t(n + 1) * std::bit_width(chain_length)))
+            sorter.sort_chains(items, g);
         g /= 2;
     }
 }
 
-template <class Key, class Tie>
-void sort_by(QVector<SummaryEntry>& data, const QVector<Key>& key, const QVector<Tie>* tie) {
-    QVector<int32_t> order(data.size());
-    QVector<bool> used(data.size());
-    for (int32_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-        used[i] = in_use(data[i]);
-    }
-    QVector<int32_t> key_rank, tie_rank;  // made for the first pass that needs them
-    ChainSorter sorter{used, key_rank, tie ? &tie_rank : nullptr, {}, {}, {}};
-    shell_sort(
-        order,
-        [&](int32_t a, int32_t b) {
-            if (used[a] != used[b]) return !used[a];
-            if (key[a] > key[b]) return true;
-            return tie && key[a] == key[b] && (*tie)[a] > (*tie)[b];
-        },
-        [&](QVector<int32_t>& at, int32_t g) {
-            if (key_rank.isEmpty()) {
-                key_rank = ranks_of(key);
-                if (tie) tie_rank = ranks_of(*tie);
-            }
-            sorter.sort_chains(at, g);
-        });
+// key_of(i) and tie_of(i) give the keys of entry i.
+template <class KeyOf, class TieOf>
+void sort_by(QVector<SummaryEntry>& data, KeyOf key_of, TieOf tie_of) {
+    using Key = decltype(key_of(0));
+    using Tie = decltype(tie_of(0));
+    std::vector<Item<Key, Tie>> items(size_t(data.size()));
+    for (int32_t i = 0; i < int32_t(items.size()); ++i)
+        items[size_t(i)] = {key_of(i), tie_of(i), i, data[i].Inuse == kTrue};
+    shell_sort(items);
     // Move the records into place cycle by cycle: no second table of records.
-    QVector<bool> placed(data.size());
-    for (int32_t s = 0; s < order.size(); ++s) {
-        if (placed[s] || order[s] == s) continue;
+    const auto n = int32_t(items.size());
+    std::vector<bool> placed(static_cast<size_t>(n));
+    auto from = [&](int32_t k) { return items[size_t(k)].index; };
+    for (int32_t s = 0; s < n; ++s) {
+        if (placed[size_t(s)] || from(s) == s) continue;
         SummaryEntry held = std::move(data[s]);
         int32_t k = s;
-        while (order[k] != s) {
-            data[k] = std::move(data[order[k]]);
-            placed[k] = true;
-            k = order[k];
+        while (from(k) != s) {
+            data[k] = std::move(data[from(k)]);
+            placed[size_t(k)] = true;
+            k = from(k);
         }
         data[k] = std::move(held);
-        placed[k] = true;
+        placed[size_t(k)] = true;
     }
+}
+
+// A column's distinct texts, each found again through a hash of its own (with a
+// QHash<QString> a sorted table of 10,000 entries took four times as long to sort). A
+// look-up gives up after a few places and takes its text for a new one: that costs time
+// only, as the ranks join equal texts again, so texts made to collide cost n log n.
+class DistinctTexts {
+public:
+    std::vector<QString> texts;
+
+    int32_t id_of(const QString& text) {
+        const uint64_t h = hash_of(text);
+        size_t at = size_t(h) & mask;
+        for (int probe = 0; probe < kProbes; ++probe, at = (at + 1) & mask) {
+            const int32_t id = places[at];
+            if (id < 0) {
+                const int32_t fresh = add(text, h);
+                places[at] = fresh;
+                if (texts.size() * 2 > places.size()) grow();
+                return fresh;
+            }
+            if (hashes[size_t(id)] == h && texts[size_t(id)] == text) return id;
+        }
+        return add(text, h);
+    }
+
+private:
+    static constexpr int kProbes = 16;
+    std::vector<int32_t> places = std::vector<int32_t>(1024, -1);
+    size_t mask = 1023;
+    std::vector<uint64_t> hashes;
+
+    static uint64_t hash_of(QStringView text) {
+        const auto* p = reinterpret_cast<const char16_t*>(text.utf16());
+        qsizetype left = text.size();
+        uint64_t h = 0x9e3779b97f4a7c15u ^ uint64_t(left);
+        for (; left >= 4; p += 4, left -= 4) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            h = (h ^ word) * 0xff51afd7ed558ccdu;
+            h ^= h >> 32;
+        }
+        for (; left > 0; ++p, --left) h = ((h ^ *p) * 0x9e3779b97f4a7c15u) ^ (h >> 29);
+        h = (h ^ (h >> 33)) * 0xc4ceb9fe1a85ec53u;
+        return h ^ (h >> 33);
+    }
+
+    int32_t add(const QString& text, uint64_t h) {
+        texts.push_back(text);
+        hashes.push_back(h);
+        return int32_t(texts.size()) - 1;
+    }
+
+    void place(int32_t id) {
+        size_t at = size_t(hashes[size_t(id)]) & mask;
+        for (int probe = 0; probe < kProbes; ++probe, at = (at + 1) & mask) {
+            if (places[at] < 0) {
+                places[at] = id;
+                return;
+            }
+        }
+    }
+
+    void grow() {
+        places.assign(places.size() * 2, -1);
+        mask = places.size() - 1;
+        for (int32_t id = 0; id < int32_t(texts.size()); ++id) place(id);
+    }
+};
+
+// QString::toLower, without its look-ups for a text of ASCII.
+QString lower_cased(const QString& text) {
+    const auto* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype first = 0;
+    while (first < n && p[first] < 0x80 && !(p[first] >= u'A' && p[first] <= u'Z')) ++first;
+    if (first == n) return text;
+    for (qsizetype k = first; k < n; ++k)
+        if (p[k] >= 0x80) return text.toLower();
+    QString lower = text;
+    char16_t* q = reinterpret_cast<char16_t*>(lower.data());
+    for (qsizetype k = first; k < n; ++k)
+        if (q[k] >= u'A' && q[k] <= u'Z') q[k] = char16_t(q[k] + (u'a' - u'A'));
+    return lower;
+}
+
+// The rank of each entry's lower-cased text among all of them: equal texts share one, a
+// greater text has a greater one. A journal repeats a few names over and over: each
+// distinct text is lower-cased and compared once, and the passes compare numbers.
+template <class TextOf>
+std::vector<int32_t> text_ranks(const QVector<SummaryEntry>& data, TextOf text_of) {
+    DistinctTexts distinct;
+    std::vector<int32_t> ids(size_t(data.size()));
+    for (qsizetype i = 0; i < data.size(); ++i) ids[size_t(i)] = distinct.id_of(text_of(data[i]));
+    std::vector<QString> lowered(distinct.texts.size());
+    for (size_t d = 0; d < lowered.size(); ++d) lowered[d] = lower_cased(distinct.texts[d]);
+    std::vector<int32_t> by_text(lowered.size());
+    std::iota(by_text.begin(), by_text.end(), 0);
+    std::sort(by_text.begin(), by_text.end(), [&](int32_t a, int32_t b) { return lowered[size_t(a)] < lowered[size_t(b)]; });
+    std::vector<int32_t> rank(lowered.size());
+    int32_t r = -1;
+    for (size_t k = 0; k < by_text.size(); ++k) {
+        if (k == 0 || lowered[size_t(by_text[k - 1])] < lowered[size_t(by_text[k])]) ++r;
+        rank[size_t(by_text[k])] = r;
+    }
+    for (int32_t& id : ids) id = rank[size_t(id)];
+    return ids;
+}
+
+// The name of the first completed block, as written.
+QString first_checklist_name(const SummaryEntry& entry) {
+    for (const EntryChecklist& blk : entry.checklist)
+        if (blk.completed == kTrue) return blk.name;
+    return QString();
 }
 
 } // namespace
 
-QString first_checklist_name_lower(const SummaryEntry& entry) {
-    for (const EntryChecklist& blk : entry.checklist)
-        if (blk.completed == kTrue) return blk.name.toLower();
-    return QString();
-}
+QString first_checklist_name_lower(const SummaryEntry& entry) { return first_checklist_name(entry).toLower(); }
 
 QString entry_topic_text(const SummaryEntry& entry) {
     if (entry.web.present == kTrue) return entry.web.reference_name;
@@ -180,37 +290,22 @@ QString entry_topic_text(const SummaryEntry& entry) {
 }
 
 void sort_summary_data(QVector<SummaryEntry>& data, int32_t key) {
-    const qsizetype n = data.size();
-    QVector<double> dates(n);
-    for (qsizetype i = 0; i < n; ++i) dates[i] = data[i].entry_date;
+    const QVector<SummaryEntry>& table = data;
+    auto date = [&](int32_t i) { return table[i].entry_date; };
     auto by_text = [&](auto text_of) {
-        QVector<QString> keys(n);
-        for (qsizetype i = 0; i < n; ++i) keys[i] = text_of(data[i]).toLower();
-        sort_by(data, keys, &dates);
+        const std::vector<int32_t> rank = text_ranks(data, text_of);
+        sort_by(data, [&](int32_t i) { return rank[size_t(i)]; }, date);
     };
     switch (key) {
-    case sort_date: {
-        QVector<int32_t> idx(n);
-        for (qsizetype i = 0; i < n; ++i) idx[i] = data[i].file_idx;
-        sort_by(data, dates, &idx);
-        break;
-    }
+    case sort_date: sort_by(data, date, [&](int32_t i) { return table[i].file_idx; }); break;
     case sort_security: by_text([](const SummaryEntry& e) { return e.security; }); break;
     case sort_transaction: by_text([](const SummaryEntry& e) { return e.transaction; }); break;
-    case sort_price: {
-        QVector<Currency> prices(n);
-        for (qsizetype i = 0; i < n; ++i) prices[i] = data[i].price;
-        sort_by(data, prices, &dates);
+    case sort_price: sort_by(data, [&](int32_t i) { return table[i].price; }, date); break;
+    case sort_checklist: by_text(first_checklist_name); break;
+    case sort_topic: by_text(entry_topic_text); break;
+    case sort_order_added: // no tie: the same for every entry
+        sort_by(data, [&](int32_t i) { return table[i].file_idx; }, [](int32_t) { return int32_t(0); });
         break;
-    }
-    case sort_checklist: by_text([](const SummaryEntry& e) { return first_checklist_name_lower(e); }); break;
-    case sort_topic: by_text([](const SummaryEntry& e) { return entry_topic_text(e); }); break;
-    case sort_order_added: {
-        QVector<int32_t> idx(n);
-        for (qsizetype i = 0; i < n; ++i) idx[i] = data[i].file_idx;
-        sort_by<int32_t, int32_t>(data, idx, nullptr);
-        break;
-    }
     default: break;
     }
 }

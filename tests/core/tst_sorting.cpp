@@ -178,6 +178,33 @@ Table larger_half_first_table(QRandomGenerator& rng, int size, int period) {
     return t;
 }
 
+// Entries whose texts are drawn from hundreds of names that differ in case and in letters
+// beyond ASCII: letters whose lower case is longer (İ), letters with two lower cases (Σ),
+// a letter outside the 16-bit range and one just below its end, a null and an empty text.
+Table many_names_table(QRandomGenerator& rng, int size) {
+    const QStringList heads{"a", "A", "z", "Z", "!", "~", "\u00c4", "\u00e4", "\u00c9", "\u0130", "i", "\u00df",
+                            "SS", "\u03a3", "\u03c3", "\u03c2", "\U0001f600", "\uff21", "\uff41", "\ufffd"};
+    QStringList names{QString(), QString(""), QStringLiteral("\u0130stanbul"), QStringLiteral("i\u0307stanbul")};
+    while (names.size() < size / 2 + 4) {
+        QString name = heads[rng.bounded(heads.size())];
+        for (int c = int(rng.bounded(3)); c > 0; --c) name += heads[rng.bounded(heads.size())];
+        names << name + QString::number(rng.bounded(40));
+    }
+    const double dates[] = {1.0, 2.0, std::numeric_limits<double>::quiet_NaN()};
+    auto name = [&] { return names[rng.bounded(names.size())]; };
+    Table t;
+    for (int i = 0; i < size; ++i) {
+        E e(qPrintable(QString::number(i)));
+        e.e.entry_date = dates[rng.bounded(3)];
+        e.sec(name()).tr(name()).block(rng.bounded(2), name(), true);
+        if (rng.bounded(3) == 0) e.web(name());
+        else if (rng.bounded(2) == 0) e.file(QStringLiteral("C:\\docs\\") + name(), rng.bounded(2) ? name() : QString());
+        if (rng.bounded(8) == 0) e.unused();
+        t << e;
+    }
+    return t;
+}
+
 // A journal as users keep it: dates over ten years at whole hours, prices in cents, about
 // 2,000 company names, one entry in a hundred not in use.
 Table ordinary_table(int size) {
@@ -192,6 +219,8 @@ Table ordinary_table(int size) {
     }
     return t;
 }
+
+enum table_shape { tangled, larger_half_first, many_names };
 
 } // namespace
 
@@ -322,25 +351,30 @@ void TestSorting::core_sorts_its_table() {
 
 void TestSorting::orders_as_the_passes_swap_data() {
     QTest::addColumn<int>("key");
-    QTest::addColumn<bool>("larger_half_first");
+    QTest::addColumn<int>("shape");
     for (int k = sort_date; k <= sort_order_added; ++k) {
-        QTest::addRow("key %d", k) << k << false;
-        QTest::addRow("key %d, larger half first", k) << k << true;
+        QTest::addRow("key %d", k) << k << int(tangled);
+        QTest::addRow("key %d, larger half first", k) << k << int(larger_half_first);
     }
+    for (int k : {sort_security, sort_transaction, sort_checklist, sort_topic})
+        QTest::addRow("key %d, many names", k) << k << int(many_names);
 }
 
 // Whatever the ties, NaN dates and entries not in use, the order is the one the passes give
 // when they swap entries one by one: lists come out as users have seen them. A larger half
-// first makes the passes hand their chains to the sort by rank, part way through.
+// first makes the passes hand their chains to the sort by rank, part way through. Texts of
+// many names are ranked as their lower case compares.
 void TestSorting::orders_as_the_passes_swap() {
     QFETCH(int, key);
-    QFETCH(bool, larger_half_first);
+    QFETCH(int, shape);
     QRandomGenerator rng(20260314 + key);
-    for (int round = 0; round < (larger_half_first ? 40 : 300); ++round) {
+    for (int round = 0; round < (shape == tangled ? 300 : 40); ++round) {
         Table table;
-        if (larger_half_first) {
+        if (shape == larger_half_first) {
             const int k = int(rng.bounded(8, 11));  // 257 to 1025 entries
             table = larger_half_first_table(rng, (1 << k) + 1, 1 << rng.bounded(k - 7));
+        } else if (shape == many_names) {
+            table = many_names_table(rng, int(rng.bounded(1, 3000)));
         } else {
             const int size = round < 40 ? round : int(rng.bounded(1, 400));
             table = tangled_table(rng, size);
@@ -380,19 +414,25 @@ void TestSorting::larger_half_first_takes_n_log_n() {
 void TestSorting::ordinary_table_costs_the_plain_passes_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("sorted_already");
-    QTest::newRow("date") << int(sort_date) << false;
-    QTest::newRow("price") << int(sort_price) << false;
-    QTest::newRow("date, sorted already") << int(sort_date) << true;
-    QTest::newRow("price, sorted already") << int(sort_price) << true;
-    QTest::newRow("security, sorted already") << int(sort_security) << true;
+    QTest::addColumn<double>("at_most");
+    QTest::newRow("date") << int(sort_date) << false << 1.5;
+    QTest::newRow("price") << int(sort_price) << false << 1.5;
+    QTest::newRow("date, sorted already") << int(sort_date) << true << 1.5;
+    QTest::newRow("price, sorted already") << int(sort_price) << true << 1.5;
+    QTest::newRow("security, sorted already") << int(sort_security) << true << 1.5;
+    // Each of the 2,000 names is lower-cased and compared once, not at each step.
+    QTest::newRow("security") << int(sort_security) << false << 0.7;
 }
 
 // An ordinary table takes few swaps a pass, so its chains are never sorted by rank: it
-// costs what the passes that swap entries one by one cost (0.7 to 1.0 of it now; 1.6 to 2.4
-// when every chain was sorted by rank on every pass, 1.7 to 9.5 for a table sorted already).
+// costs at most what the passes that swap entries one by one cost (0.2 to 0.7 of it now,
+// with the keys beside the places and each name ranked once; 0.7 to 1.0 when the passes
+// read each entry's keys and texts; 1.6 to 2.4 when every chain was sorted by rank on
+// every pass, 1.7 to 9.5 for a table sorted already).
 void TestSorting::ordinary_table_costs_the_plain_passes() {
     QFETCH(int, key);
     QFETCH(bool, sorted_already);
+    QFETCH(double, at_most);
     Table table = ordinary_table(10000);
     if (sorted_already) as_swapped::sort(table, key);
     Table t;
@@ -406,7 +446,7 @@ void TestSorting::ordinary_table_costs_the_plain_passes() {
             t = table;
             t.detach();
         });
-    QVERIFY2(g.ratio() < 1.5, qPrintable(g.text()));
+    QVERIFY2(g.ratio() < at_most, qPrintable(g.text()));
 }
 
 void TestSorting::first_checklist_name() {
