@@ -4,6 +4,7 @@
 // frames) and under twm (its placement in a cascade, its frames drawn as X borders). Each
 // screen is a process of its own with an X server of its own; they run at once.
 #include "checklists/checklists_windows.h"
+#include "core/text_helpers.h"
 #include "journal/title.h"
 #include "market/market_windows.h"
 #include "market/research.h"
@@ -13,6 +14,7 @@
 #include "reports/reports_windows.h"
 #include "shell/mdimain.h"
 #include "shell/shell.h"
+#include "shell/startup.h"
 #include "shell/user_update.h"
 #include "support/screens_shell.h"
 #include "support/webengine_test_main.h"
@@ -28,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 using namespace qb;
 using namespace qb::test;
@@ -86,6 +89,13 @@ QRect settled_frame(const QWidget* w) {
         last = now;
     }
     return last;
+}
+
+// Waits, up to 5 s, until the window's frame is as wanted; its frame then.
+QRect frame_once(const QWidget* w, const std::function<bool(const QRect&)>& wanted) {
+    QRect frame;
+    for (QDeadlineTimer waiting(5000); !wanted(frame = settled_frame(w)) && !waiting.hasExpired();) QTest::qWait(20);
+    return frame;
 }
 
 struct Seen {
@@ -168,6 +178,8 @@ class TestOneScreen : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase() { xcb_disconnect(g_x); }
+    void start_inside_the_available_area_data();
+    void start_inside_the_available_area();
     void windows_inside_the_available_area_data();
     void windows_inside_the_available_area();
 };
@@ -180,6 +192,50 @@ void TestOneScreen::initTestCase() {
     add_panel();
     const QScreen* screen = QGuiApplication::primaryScreen();
     QTRY_COMPARE(screen->availableGeometry().height(), screen->geometry().height() - kPanelHeight);
+}
+
+namespace {
+
+// Prints each window's frame for the figures, and says which lie outside the area.
+QStringList outside(const QList<Seen>& seen, const QRect& area, const QString& row) {
+    QStringList out;
+    for (const Seen& s : seen) {
+        std::printf("  %-56s %-28s %s\n", qPrintable(row), qPrintable(s.name.left(28)), qPrintable(text(s.frame)));
+        if (!area.contains(s.frame)) out << s.name + u' ' + text(s.frame);
+    }
+    std::fflush(stdout);
+    return out;
+}
+
+} // namespace
+
+void TestOneScreen::start_inside_the_available_area_data() {
+    QTest::addColumn<QString>("shown");  // the window the start shows beside the main window
+    QTest::newRow("the tour") << "Tour";
+    QTest::newRow("the tips") << "Tips";
+}
+
+// The program's own start: the main window where the window manager puts it, and the tour
+// or the tips placed beside it before the window manager has framed it.
+void TestOneScreen::start_inside_the_available_area() {
+    QFETCH(QString, shown);
+    DialogCloser closer;
+    CoreFixture fx;
+    if (shown == u"Tips")
+        write_file(fx.path("pref.dat"), (make_tag("tiponstartup", "y") + make_tag("touronstartup", "n")).toLatin1());
+    QtMessagePresenter boxes;
+    Platform p = fx.platform();
+    p.messages = &boxes;
+    std::unique_ptr<RunningProgram> run = Main(p, fx.dir.path(), register_all_windows);
+    QVERIFY(run);
+    QWidget* mdi = run->shell->mdi();
+    QWidget* beside = run->shell->loaded_window(shown);
+    QVERIFY(beside && beside->isVisible());
+    QList<Seen> seen{{"MDIMain", settled_frame(mdi)}, {shown, settled_frame(beside)}};
+    seen << closer.seen;
+    const QRect avail = mdi->screen()->availableGeometry();
+    const QStringList out = outside(seen, avail, QStringLiteral("start, ") + shown);
+    QVERIFY2(out.isEmpty(), qPrintable(out.join(u", ") + QStringLiteral(" outside the available area %1").arg(text(avail))));
 }
 
 void TestOneScreen::windows_inside_the_available_area_data() {
@@ -206,13 +262,13 @@ void TestOneScreen::windows_inside_the_available_area() {
     if (frame_at == u"maximised") {
         if (g_manager != "openbox") QSKIP("twm does not maximise windows");
         mdi->showMaximized();
-        QTRY_VERIFY(settled_frame(mdi).width() == avail.width());
+        QCOMPARE(frame_once(mdi, [&](const QRect& r) { return r.width() == avail.width(); }).width(), avail.width());
     } else if (frame_at != u"start") {
         QPoint to = avail.center() - QPoint(start.width(), start.height()) / 2;
         if (frame_at == u"bottom right") to = avail.bottomRight() - QPoint(start.width(), start.height()) + QPoint(1, 1);
         if (frame_at == u"half past the right edge") to = QPoint(avail.right() - start.width() / 2, avail.top() + 100);
         mdi->move(to);
-        QTRY_COMPARE(settled_frame(mdi).topLeft(), to);
+        QCOMPARE(frame_once(mdi, [&](const QRect& r) { return r.topLeft() == to; }).topLeft(), to);
     }
     const QRect frame = settled_frame(mdi);
     // As at a start: the tour stands beside the frame.
@@ -290,15 +346,8 @@ void TestOneScreen::windows_inside_the_available_area() {
     seen << closer.seen;
     if (!dialog.isEmpty()) QVERIFY2(closer.seen.first().name.startsWith(dialog), qPrintable(closer.seen.first().name));
 
-    QStringList outside;
-    for (const Seen& s : std::as_const(seen)) {
-        std::printf("  %-30s %-22s frame %-20s %-28s %s\n", qPrintable(window), qPrintable(frame_at),
-                    qPrintable(text(frame)), qPrintable(s.name.left(28)), qPrintable(text(s.frame)));
-        if (!avail.contains(s.frame)) outside << s.name + u' ' + text(s.frame);
-    }
-    std::fflush(stdout);
-    QVERIFY2(outside.isEmpty(),
-             qPrintable(outside.join(u", ") + QStringLiteral(" outside the available area %1").arg(text(avail))));
+    const QStringList out = outside(seen, avail, window + QStringLiteral(", frame at ") + frame_at + u' ' + text(frame));
+    QVERIFY2(out.isEmpty(), qPrintable(out.join(u", ") + QStringLiteral(" outside the available area %1").arg(text(avail))));
 }
 
 // Runs the windows of each screen in a process of its own, all at once.
@@ -342,7 +391,8 @@ void TestWindowsOnScreen::each_screen_data() {
 void TestWindowsOnScreen::each_screen() {
     QFETCH(QByteArray, screen);
     QProcess* child = children_.value(screen);
-    QVERIFY(child->waitForFinished(280000));
+    // No limit of its own: a child left behind finishes its rows and ends its X server.
+    QVERIFY(child->waitForFinished(-1));
     std::printf("%s", child->readAll().constData());
     std::fflush(stdout);
     QVERIFY2(child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0,
@@ -352,6 +402,8 @@ void TestWindowsOnScreen::each_screen() {
 int main(int argc, char** argv) {
     const QList<QByteArray> screen = qgetenv(kScreen).split(' ');
     if (screen.size() != 2) {
+        // The children take as long as their rows; CTest's limit is the one that counts.
+        if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) qputenv("QTEST_FUNCTION_TIMEOUT", "3600000");
         QCoreApplication app(argc, argv);
         TestWindowsOnScreen tc;
         QTEST_SET_MAIN_SOURCE_PATH
