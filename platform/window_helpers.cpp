@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -126,22 +127,153 @@ void set_window_topmost(QWidget* window) {
     if (window->isVisible()) window->raise();
 }
 
+namespace {
+
+// The windows the window manager frames and the user places: not menus, tool tips or
+// other pop-ups, which Qt keeps on the screen itself.
+bool framed_window(const QWidget* w) {
+    if (!w || !w->isWindow()) return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+}
+
+bool has_own_frame(const QWidget* w) {
+    return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
+}
+
+QMargins own_frame(const QWidget* w) {
+    const QRect outer = w->frameGeometry();
+    const QRect inner = w->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+// The last frame seen on a window that was not maximised: the frame a new window will get.
+QMargins g_last_frame;
+bool g_frame_seen = false;
+
+} // namespace
+
+QMargins frame_margins(const QWidget* window) {
+    if (!window) return QMargins();
+    if (has_own_frame(window)) return own_frame(window);
+    const QWidget* stand_in = nullptr;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == window || !framed_window(w) || !has_own_frame(w) || w->isMinimized()) continue;
+        if (!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return own_frame(w);
+        if (!stand_in) stand_in = w;
+    }
+    if (g_frame_seen) return g_last_frame;
+    return stand_in ? own_frame(stand_in) : QMargins();
+}
+
+QRect available_area(const QWidget* window, const QRect& outer) {
+    const QScreen* best = nullptr;
+    qint64 most = 0;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect common = s->geometry().intersected(outer);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > most) most = area, best = s;
+    }
+    if (!best && window) best = window->screen();
+    if (!best) best = QGuiApplication::primaryScreen();
+    return best ? best->availableGeometry() : QRect();
+}
+
+namespace {
+
+// Where a window's frame at `outer` (its size as given) lies whole in `area`: moved by as
+// little as it takes, its top left corner kept in when it is larger.
+QPoint fitted_place(const QRect& outer, const QRect& area) {
+    const int x = std::max(area.left(), std::min(outer.left(), area.left() + area.width() - outer.width()));
+    const int y = std::max(area.top(), std::min(outer.top(), area.top() + area.height() - outer.height()));
+    return QPoint(x, y);
+}
+
+} // namespace
+
+void keep_on_screen(QWidget* window) {
+    if (!framed_window(window)) return;
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    const QMargins frame = frame_margins(window);
+    QRect outer = window->geometry().marginsAdded(frame);
+    const QRect area = available_area(window, outer);
+    if (area.isEmpty() || area.contains(outer)) return;
+    const QSize room = area.size().shrunkBy(frame);
+    const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
+    if (size != window->size()) {
+        window->resize(size);
+        outer.setSize(window->size().grownBy(frame));
+    }
+    const QPoint place = fitted_place(outer, area);
+    if (place != outer.topLeft()) window->move(place);
+}
+
 void centre_over(QWidget* window, const QWidget* over) {
     if (!window || !over) return;
-    const QWidget* framed = window->isVisible() ? window : over;
-    const QRect outer = framed->frameGeometry();
-    const QRect inner = framed->geometry();
-    const QSize frame = window->size() + (outer.size() - inner.size());
+    const QSize frame = window->size().grownBy(frame_margins(window));
     const QRect target = over->frameGeometry();
-    int x = target.left() + (target.width() - frame.width()) / 2;
-    int y = target.top() + (target.height() - frame.height()) / 2;
-    if (const QScreen* screen = over->screen()) {
-        const QRect avail = screen->availableGeometry();
-        x = std::max(avail.left(), std::min(x, avail.left() + avail.width() - frame.width()));
-        y = std::max(avail.top(), std::min(y, avail.top() + avail.height() - frame.height()));
-    }
-    window->move(x, y);
+    const QRect outer(target.left() + (target.width() - frame.width()) / 2,
+                      target.top() + (target.height() - frame.height()) / 2, frame.width(), frame.height());
+    window->move(fitted_place(outer, available_area(over, target)));
 }
+
+namespace {
+
+// Watches the program's windows as they are shown, and keeps each on the screen once the
+// window system has placed it. Before that a window has neither its place (when the window
+// manager chooses it) nor its frame, and a dialog is placed by its own show event, after
+// the filters have seen it.
+class WindowsOnScreen : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (auto* w = qobject_cast<QWidget*>(watched); framed_window(w) && !shown_.contains(w)) shown_.append(w);
+            break;
+        case QEvent::Hide:
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow()) shown_.removeAll(w);
+            break;
+        case QEvent::Expose:
+            if (auto* native = qobject_cast<QWindow*>(watched); native && native->isExposed()) placed(native);
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    // The window system shows a native window: a window the program has just shown is on
+    // the screen now, where the window manager put it, in its frame.
+    void placed(const QWindow* native) {
+        shown_.removeAll(nullptr);
+        for (const QPointer<QWidget>& w : std::as_const(shown_)) {
+            if (w->windowHandle() != native) continue;
+            QWidget* window = w;
+            shown_.removeAll(w);
+            if (!(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+                window->frameGeometry() != window->geometry()) {
+                g_last_frame = own_frame(window);
+                g_frame_seen = true;
+            }
+            keep_on_screen(window);
+            return;
+        }
+    }
+    QList<QPointer<QWidget>> shown_;
+};
+
+} // namespace
+
+void install_windows_on_screen() {
+    static QPointer<WindowsOnScreen> filter;
+    if (filter || !QCoreApplication::instance()) return;
+    filter = new WindowsOnScreen;
+    filter->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
+
+Q_COREAPP_STARTUP_FUNCTION(install_windows_on_screen)
 
 namespace {
 MessageBoxOwner* g_innermost_owner = nullptr;

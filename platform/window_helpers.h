@@ -1,6 +1,7 @@
 #pragma once
 // Window-side helpers: twips, colours, topmost windows, the mouse wheel and text measuring.
 #include <QColor>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -8,6 +9,7 @@
 
 class QAbstractSlider;
 class QFont;
+class QRect;
 class QWidget;
 
 namespace qb {
@@ -24,9 +26,29 @@ QColor color_from_ole(uint32_t ole);
 // (setting it on a shown window hides it), and raise() brings it forward afterwards.
 void set_window_topmost(QWidget* window);
 
+// The window manager's frame around a top-level window: title bar and borders. A window not
+// shown yet has none of its own; the frame of a shown window of the program stands in, one
+// that is not maximised where there is one (a maximised window loses its borders).
+QMargins frame_margins(const QWidget* window);
+
+// The available area (the screen less its panels) of the screen that holds most of a window's
+// frame at `outer`; the window's own screen when none does.
+QRect available_area(const QWidget* window, const QRect& outer);
+
+// Moves a top-level window so that its frame lies wholly inside the available area of its
+// screen, having first shrunk it to that area where it is larger and its minimum size lets
+// it. A window that lies inside stays where it is.
+void keep_on_screen(QWidget* window);
+
+// Every window and dialog of an application that links this layer, Qt's own dialogs too, is
+// kept on the screen as it is shown: once the window system has placed it and given it its
+// frame, keep_on_screen moves it in if it is not. The place the program, Qt's dialogs or the
+// window manager gave it comes first; only a place that does not fit is changed. A maximised
+// or full-screen window is left to the window manager. Runs as each application object is made.
+void install_windows_on_screen();
+
 // Moves a top-level window so that its frame stands centred over the frame of another
-// window, inside the available area of that one's screen. A window not shown yet has no
-// frame of its own; the other window's borders stand in for it.
+// window, inside the available area of that one's screen.
 void centre_over(QWidget* window, const QWidget* over);
 
 // A window's own messages stand over it: while one of these lives, message boxes and

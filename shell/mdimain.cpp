@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QToolBar>
 #include <cstdlib>
 #include <exception>
@@ -82,12 +81,10 @@ void place_beside_frame(QWidget* window) {
     Shell* s = Shell::current();
     if (!window || !s || !s->is_form_loaded(QStringLiteral("MDIMain"))) return;
     const QRect frame = s->mdi()->frameGeometry();
-    QScreen* screen = s->mdi()->screen();
-    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+    const QRect avail = available_area(s->mdi(), frame);
     // move() places the window's border, which lies outside its size: the whole of it must
-    // stay on the screen. A window not shown yet has no border of its own; the frame's stand in.
-    const QWidget* framed = window->isVisible() ? window : s->mdi();
-    const QSize outer = window->size() + (framed->frameGeometry().size() - framed->geometry().size());
+    // stay on the screen.
+    const QSize outer = window->size().grownBy(frame_margins(window));
     const int x = std::max(avail.left(), std::min(frame.right() + 1, avail.right() + 1 - outer.width()));
     const int y = std::max(avail.top(), std::min(frame.top() + 40, avail.bottom() + 1 - outer.height()));
     window->move(x, y);

@@ -1,5 +1,6 @@
 // The window-side helpers: wheel steps, scroll-bar moves, topmost windows, colours, the
-// window a message box stands over, and the size of the boxes that list transaction types.
+// window a message box stands over, windows kept on the screen, and the size of the boxes
+// that list transaction types.
 #include "platform/qt_platform.h"
 #include "platform/type_list_box.h"
 #include "platform/window_helpers.h"
@@ -40,6 +41,8 @@ private slots:
     void box_owner_data();
     void box_owner();
     void box_outlives_its_owner_going();
+    void windows_come_up_on_the_screen_data();
+    void windows_come_up_on_the_screen();
     void type_lists_a_user_keeps_size_as_qt_sizes_them_data();
     void type_lists_a_user_keeps_size_as_qt_sizes_them();
 };
@@ -220,6 +223,50 @@ void TestWindowHelpers::box_outlives_its_owner_going() {
         presenter.message_box("Quorbelix", "Its window goes while it is up");
     }
     QVERIFY(watched.isNull());
+}
+
+void TestWindowHelpers::windows_come_up_on_the_screen_data() {
+    QTest::addColumn<QPoint>("at");    // where the program puts the window's frame
+    QTest::addColumn<QSize>("size");   // the window's size, its frame left out
+    QTest::addColumn<bool>("fixed");   // its size cannot change
+    QTest::addColumn<QRect>("frame");  // where it comes up, its frame included
+    // The offscreen screen is 800 x 800; its windows have a frame 2 pixels wide.
+    QTest::newRow("inside: where it was put") << QPoint(100, 100) << QSize(300, 200) << false
+                                              << QRect(100, 100, 304, 204);
+    QTest::newRow("touching the corner") << QPoint(496, 596) << QSize(300, 200) << false << QRect(496, 596, 304, 204);
+    QTest::newRow("past the right edge") << QPoint(700, 100) << QSize(300, 200) << false << QRect(496, 100, 304, 204);
+    QTest::newRow("past the bottom right corner") << QPoint(650, 700) << QSize(300, 200) << false
+                                                  << QRect(496, 596, 304, 204);
+    QTest::newRow("past the top left corner") << QPoint(-100, -50) << QSize(300, 200) << false
+                                              << QRect(0, 0, 304, 204);
+    QTest::newRow("larger than the screen: shrunk to it") << QPoint(50, 50) << QSize(1000, 900) << false
+                                                          << QRect(0, 0, 800, 800);
+    QTest::newRow("too wide, of a fixed size: its left on the screen")
+        << QPoint(100, 700) << QSize(900, 300) << true << QRect(0, 496, 904, 304);
+}
+
+// A window of the program comes up wholly on the screen, its frame included: moved by as
+// little as it takes, and shrunk to the screen where it is larger and may be.
+void TestWindowHelpers::windows_come_up_on_the_screen() {
+    QFETCH(QPoint, at);
+    QFETCH(QSize, size);
+    QFETCH(bool, fixed);
+    QFETCH(QRect, frame);
+    QWidget w;
+    if (fixed)
+        w.setFixedSize(size);
+    else
+        w.resize(size);
+    w.move(at);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(w.frameGeometry(), frame);
+    // Shown again where the user left it, it stays there.
+    w.hide();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(50);
+    QCOMPARE(w.frameGeometry(), frame);
 }
 
 void TestWindowHelpers::type_lists_a_user_keeps_size_as_qt_sizes_them_data() {

@@ -31,33 +31,7 @@ constexpr int kStarts = 30;
 // Set in a start's environment: the window manager it runs under.
 constexpr char kStartManager[] = "QB_TEST_FRAME_START";
 
-// The window's place on the screen and its size, as the X server has them now.
-QRect on_screen(xcb_connection_t* c, xcb_window_t window) {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    xcb_translate_coordinates_reply_t* place =
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
-    QRect rect;
-    if (size && place) rect = QRect(place->dst_x, place->dst_y, size->width, size->height);
-    std::free(size);
-    std::free(place);
-    return rect;
-}
-
-// The window manager's frame around the window: its window on the root. The window itself
-// until the manager has put it in a frame.
-xcb_window_t frame_of(xcb_connection_t* c, xcb_window_t window) {
-    for (;;) {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
-        const bool top = !tree || tree->parent == tree->root || tree->parent == XCB_NONE;
-        const xcb_window_t parent = tree ? tree->parent : XCB_NONE;
-        std::free(tree);
-        if (top) return window;
-        window = parent;
-    }
-}
-
-bool framed(xcb_connection_t* c, xcb_window_t window) { return frame_of(c, window) != window; }
+bool framed(xcb_connection_t* c, xcb_window_t window) { return x_frame_of(c, window) != window; }
 
 QString text(const QRect& r) {
     return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
@@ -78,17 +52,17 @@ struct SizedAsTheMoveIsTakenIn : QObject {
         if ((event->type() != QEvent::Move && event->type() != QEvent::Resize) || given.isValid() ||
             native_->position() == place_)
             return false;
-        const xcb_window_t frame = frame_of(user_, window_);
-        const QSize frame_size = on_screen(user_, frame).size();
+        const xcb_window_t frame = x_frame_of(user_, window_);
+        const QSize frame_size = x_geometry(user_, frame).size();
         const uint32_t size[] = {uint32_t(size_.width()), uint32_t(size_.height())};
         xcb_configure_window(user_, window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         xcb_flush(user_);
         // Until the window has the size, and the manager's frame around it too.
         for (int waited = 0; waited < 10000; waited += 10) {
-            if (on_screen(user_, window_).size() == size_ && on_screen(user_, frame).size() != frame_size) break;
+            if (x_geometry(user_, window_).size() == size_ && x_geometry(user_, frame).size() != frame_size) break;
             QThread::msleep(10);
         }
-        given = on_screen(user_, window_);
+        given = x_geometry(user_, window_);
         return false;
     }
     QWindow* native_;
@@ -157,7 +131,7 @@ void TestOneStart::first_pane_of_the_start() {
     QTRY_VERIFY(framed(user, renewed));
     QTest::qWait(300);
 
-    const QRect after = on_screen(user, renewed);
+    const QRect after = x_geometry(user, renewed);
     std::printf("frame %s as the window manager made it, %s after the first pane\n", qPrintable(text(sizer.given)),
                 qPrintable(text(after)));
     std::fflush(stdout);

@@ -6,6 +6,7 @@
 // Started before the application object exists, so without QProcess.
 #include <QByteArray>
 #include <QList>
+#include <QRect>
 #include <QStandardPaths>
 #include <QString>
 #include <csignal>
@@ -23,6 +24,36 @@ extern char** environ;
 
 namespace qb::test {
 
+// The window's place on the screen and its size, its X border included, as the X server has
+// them now. (A window manager may draw part of its frame as that border: twm does.)
+inline QRect x_geometry(xcb_connection_t* c, xcb_window_t window) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    xcb_translate_coordinates_reply_t* place =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+    QRect rect;
+    if (size && place) {
+        const int border = size->border_width;
+        rect = QRect(place->dst_x - border, place->dst_y - border, size->width + 2 * border, size->height + 2 * border);
+    }
+    std::free(size);
+    std::free(place);
+    return rect;
+}
+
+// The window manager's frame around the window: its window on the root. The window itself
+// until the manager has put it in a frame.
+inline xcb_window_t x_frame_of(xcb_connection_t* c, xcb_window_t window) {
+    for (;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        const bool top = !tree || tree->parent == tree->root || tree->parent == XCB_NONE;
+        const xcb_window_t parent = tree ? tree->parent : XCB_NONE;
+        std::free(tree);
+        if (top) return window;
+        window = parent;
+    }
+}
+
 class XDisplay {
 public:
     XDisplay() = default;
@@ -36,9 +67,10 @@ public:
         }
     }
 
-    // Starts the server and points this process at it (DISPLAY, the xcb platform). Returns
-    // false, having said why, when there is no server to be had.
-    bool start() {
+    // Starts the server with a screen of this size ("1280x1024") and points this process at
+    // it (DISPLAY, the xcb platform). Returns false, having said why, when there is no server
+    // to be had.
+    bool start(const QByteArray& screen_size = "1280x1024") {
         const QByteArray xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb")).toLocal8Bit();
         if (xvfb.isEmpty()) return fail("Xvfb is not installed (scripts/test installs it)");
         int fds[2];
@@ -49,7 +81,8 @@ public:
         // -noreset: by default the server starts afresh whenever its last client leaves, and
         // refuses the clients that connect meanwhile. The check that the window manager is
         // up connects and leaves before the manager's own connection may be in.
-        const char* argv[] = {xvfb.constData(), "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        const QByteArray screen = screen_size + "x24";
+        const char* argv[] = {xvfb.constData(), "-displayfd", "3", "-screen", "0", screen.constData(), "-nolisten", "tcp",
                               "-noreset", nullptr};
         const int spawned = posix_spawn(&server_, xvfb.constData(), &actions, nullptr, const_cast<char**>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
