@@ -435,28 +435,10 @@ bool apply(const QString& folder, const QString& staging, const Record& record, 
 
 // The names in a folder, opened without following a link in its place.
 bool names_in(const QString& folder, QStringList& names, QString& why) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!dir) {
-        why = error_of(errno);
-        if (fd >= 0) ::close(fd);
-        return false;
-    }
-    int err = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(dir);
-        if (!e) {
-            err = errno;
-            break;
-        }
-        const QByteArray name(e->d_name);
-        if (name != "." && name != "..") names << QFile::decodeName(name);
-    }
-    ::closedir(dir);
-    if (err == 0) return true;
-    why = error_of(err);
-    return false;
+    std::vector<FolderEntry> entries;
+    if (!list_folder_entries(folder, false, entries, why)) return false;
+    for (FolderEntry& e : entries) names << std::move(e.name);
+    return true;
 }
 
 // path and, for a folder, all below it; a link goes as a link, what it names stays.

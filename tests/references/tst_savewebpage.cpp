@@ -212,8 +212,6 @@ private slots:
     void a_stored_address_opens_no_file_but_a_kept_page();
     void a_stored_address_loads_only_a_web_page_or_a_kept_page_data();
     void a_stored_address_loads_only_a_web_page_or_a_kept_page();
-    void a_stored_address_of_no_page_shows_the_failed_load_data();
-    void a_stored_address_of_no_page_shows_the_failed_load();
     void a_kept_page_after_one_not_shown_runs_no_script();
     void a_typed_address_without_a_scheme_goes_to_the_site_data();
     void a_typed_address_without_a_scheme_goes_to_the_site();
@@ -1003,12 +1001,17 @@ void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page_data() {
     QTest::newRow("a moved page of that link's name") << "/old/place/Acme/link.htm";
     QTest::newRow("a file beside the record files") << "{here}/notes.txt";
     QTest::newRow("a page that is not there") << "/old/place/Acme/gone.htm";
+    QTest::newRow("the backup's preferences") << "QB_BackupData/pref.dat";
+    QTest::newRow("the backup's preferences by a Windows path") << "C:\\x\\QB_BackupData\\pref.dat";
+    QTest::newRow("a file of a page folder that is no page") << "Hx/notes.txt";
+    QTest::newRow("a file of the system") << "/etc/hostname";
+    QTest::newRow("a script") << "javascript:void 0";
 }
 
 // An entry's stored address, written by a record of elsewhere, opens a local file only when
 // it is a page the program keeps (which kept_page_opens_where_its_folder_is_now opens):
-// any other is shown as a page that is not there is: no box, the engine's own page for the
-// address, nothing of the file.
+// any other is shown as a page that is not there is: no box, nothing of the file, and the
+// words of the engine's page for a failed load, so the user sees that it cannot be shown.
 void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page() {
     QFETCH(QString, stored);
     OutsideSecret outside;
@@ -1017,6 +1020,10 @@ void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page() {
     QDir().mkpath(f.fx.path("Acme"));
     QVERIFY(QFile::link(secret, f.fx.path("Acme/link.htm")));
     write_file(f.fx.path("notes.txt"), "SECRET-MARK beside the records");
+    QDir().mkpath(f.fx.path("QB_BackupData"));
+    QDir().mkpath(f.fx.path("Hx"));
+    write_file(f.fx.path("QB_BackupData/pref.dat"), "<note>SECRET-MARK of the backup<\\note>");
+    write_file(f.fx.path("Hx/notes.txt"), "SECRET-MARK of the notes");
     stored.replace("{secret}", secret).replace("{here}", f.fx.dir.path());
     bool loaded = true;
     SaveWebPage* back = reopen_entry(f, stored, &loaded);
@@ -1024,6 +1031,8 @@ void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page() {
     const QString shown = shown_in(back->WebBrowser1);
     QVERIFY2(!holds_a_file(shown), qPrintable(shown.left(60)));
     QVERIFY(!loaded);
+    const QString words = evaluate(back->WebBrowser1, "document.body ? document.body.innerText.trim() : ''").toString();
+    QVERIFY2(!words.isEmpty(), "a blank pane");
     QCOMPARE(back->Web_address->text(), stored);
     QCOMPARE(f.fx.messages.box_texts(), QStringList());
 }
@@ -1128,38 +1137,6 @@ void TestSaveWebPage::a_stored_address_loads_only_a_web_page_or_a_kept_page() {
     QCOMPARE(e->Web_address->text(), stored);
     QCOMPARE(f.fx.messages.box_texts(), QStringList());
     QCOMPARE(desktop.opened, QStringList());
-}
-
-void TestSaveWebPage::a_stored_address_of_no_page_shows_the_failed_load_data() {
-    QTest::addColumn<QString>("stored");
-    QTest::newRow("the backup's preferences") << "QB_BackupData/pref.dat";
-    QTest::newRow("the backup's preferences by a Windows path") << "C:\\x\\QB_BackupData\\pref.dat";
-    QTest::newRow("a file of a page folder that is no page") << "Hx/notes.txt";
-    QTest::newRow("a file of the system") << "/etc/hostname";
-    QTest::newRow("a page that is not there") << "/old/place/Acme/gone.htm";
-    QTest::newRow("a script") << "javascript:void 0";
-}
-
-// A stored address that names no page the program keeps loads nothing, and the pane says
-// so in the words of the engine's page for a failed load, as for a kept page that is gone.
-void TestSaveWebPage::a_stored_address_of_no_page_shows_the_failed_load() {
-    QFETCH(QString, stored);
-    ReferencesFixture f;
-    QDir().mkpath(f.fx.path("QB_BackupData"));
-    QDir().mkpath(f.fx.path("Hx"));
-    write_file(f.fx.path("QB_BackupData/pref.dat"), "<note>SECRET-MARK of the backup<\\note>");
-    write_file(f.fx.path("Hx/notes.txt"), "SECRET-MARK of the notes");
-    bool loaded = true;
-    SaveWebPage* back = reopen_entry(f, stored, &loaded);
-    QVERIFY(back);
-    const QString shown = shown_in(back->WebBrowser1);
-    QVERIFY2(!holds_a_file(shown), qPrintable(shown.left(60)));
-    QVERIFY(!loaded);
-    const QString words = evaluate(back->WebBrowser1, "document.body ? document.body.innerText.trim() : ''").toString();
-    qInfo("its words: \"%s\"", qPrintable(words.simplified()));
-    QVERIFY(!words.isEmpty());
-    QCOMPARE(back->Web_address->text(), stored);
-    QCOMPARE(f.fx.messages.box_texts(), QStringList());
 }
 
 // The pane's page for an address not shown runs the engine's own script for its words; a
