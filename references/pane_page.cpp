@@ -36,8 +36,9 @@ bool shown_in_pane(const QString& scheme) {
 // its frames for the user's click or Enter on a link, and writes one console line for each,
 // begun by the key %1: the link's address as it was at the press, or, when the click came
 // from a tree no script sees into (a closed shadow root), that it did and the address of
-// the focused link. A page's scripts see neither this world nor these lines; events a
-// script makes are not trusted.
+// the focused link; for a click a page's listener kept from it, that it missed one. A
+// page's scripts see neither this world nor these lines; events a script makes are not
+// trusted.
 const char kWatcher[] = R"js((function (key) {
   'use strict';
   var XLINK = 'http://www.w3.org/1999/xlink', mark = 'qbWatched' + key;
@@ -57,7 +58,22 @@ const char kWatcher[] = R"js((function (key) {
     }
     return null;
   }
-  function watch(win) {
+  // The clicks the engine has dispatched in win: a page's listener can stop one from reaching
+  // this world, yet not from being counted.
+  function dispatched(win) {
+    var counts = win.performance.eventCounts;
+    return counts ? counts.get('click') + counts.get('auxclick') : 0;
+  }
+  // What names a click this world did not see: the focused link, for Enter; for the mouse,
+  // whether the engine may name that link in place of the pointer's.
+  function missed(here) {
+    var focused = here.activeElement;
+    while (focused && focused.shadowRoot && focused.shadowRoot.activeElement) focused = focused.shadowRoot.activeElement;
+    var link = focused && link_in([focused]);
+    return {missed: true, focused: link ? link.address : '',
+            named: !!link && focused.matches(':focus-visible') && !focused.matches(':hover')};
+  }
+  function watch(win, late) {
     var doc;
     try {
       doc = win.document;
@@ -66,14 +82,18 @@ const char kWatcher[] = R"js((function (key) {
     } catch (e) {
       return;  // another site's frame: a watcher of its own watches it
     }
-    var pressed = null;
+    // The clicks this watch's listeners have seen, and whether it looks for missed ones.
+    var state = {seen: 0, counting: false}, pressed = null;
     function press(e) {
       if (!e.isTrusted || (e.type === 'keydown' ? e.key !== 'Enter' : e.button > 1)) return;
       pressed = link_in(e.composedPath());
     }
     function activated(e) {
-      // A frame's document that its parent watched may come to be watched again by its own.
-      if (!e.isTrusted || e.button > 1 || e[mark]) return;
+      if (!e.isTrusted) return;
+      if (state.last !== e) ++state.seen;
+      state.last = e;
+      // A window may hold the listeners of two watches: its document's and its parent's.
+      if (e.button > 1 || e[mark]) return;
       e[mark] = true;
       var here = win.document, path = e.composedPath();
       var link = pressed && path.indexOf(pressed.node) >= 0 ? pressed : link_in(path);
@@ -95,18 +115,50 @@ const char kWatcher[] = R"js((function (key) {
       focused = focused && link_in([focused]);
       console.debug(key + JSON.stringify({hidden: true, focused: focused ? focused.address : ''}));
     }
+    // Tells whether listeners of this world, or this watch's own, are on the window: writing
+    // a document anew takes them away.
+    function probe(e) { (e[mark] = e[mark] || []).push(state); }
+    function listening(own) {
+      var e = new Event(mark);
+      win.dispatchEvent(e);
+      return own ? (e[mark] || []).indexOf(state) >= 0 : !!e[mark];
+    }
     function listen() {
+      state.seen = dispatched(win);
+      win.addEventListener(mark, probe);
       win.addEventListener('mousedown', press, true);
       win.addEventListener('keydown', press, true);
       win.addEventListener('click', activated, true);
       win.addEventListener('auxclick', activated, true);
     }
-    listen();
-    // Writing a document anew takes its listeners away, and a frame whose document its page
-    // writes gets no watcher of its own.
-    new MutationObserver(function () {
+    // Listeners put in later than the page's own may be kept from every click, however
+    // busy the page keeps itself: the engine counts each click it has dispatched, so the
+    // count tells one missed once its dispatch is done.
+    function count_missed() {
+      if (state.counting) return;
+      state.counting = true;
+      var timer = win.setInterval(function () {
+        // Listeners put back by another watch count for themselves.
+        if (!listening(true)) {
+          win.clearInterval(timer);
+          state.counting = false;
+          return;
+        }
+        for (var n = dispatched(win); state.seen < n; ++state.seen)
+          console.debug(key + JSON.stringify(missed(win.document)));
+      }, 100);
+    }
+    if (!listening(false)) {
       listen();
-      for (var i = 0; i < win.length; ++i) watch(win[i]);
+      if (late) count_missed();
+    }
+    // A frame whose document its page writes gets no watcher of its own.
+    new MutationObserver(function () {
+      if (!listening(false)) {
+        listen();
+        count_missed();
+      }
+      for (var i = 0; i < win.length; ++i) watch(win[i], true);
     }).observe(doc, {childList: true, subtree: true});
   }
   watch(window);
@@ -163,13 +215,13 @@ void show_menu(QWebEngineView* view, const QPoint& at) {
 // engine's own widgets are told before it sees them.
 class AltTakenFromLinks : public QObject {
 public:
-    explicit AltTakenFromLinks(QWebEngineView* view) : QObject(view) {
+    explicit AltTakenFromLinks(QWebEngineView* view) : QObject(view), view_(view) {
         view->installEventFilter(this);
         for (QWidget* child : view->findChildren<QWidget*>()) child->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::ChildPolished:
             if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
@@ -180,13 +232,18 @@ protected:
             // Other keys with Alt are the menus' and the page's own.
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key != Qt::Key_Return && key != Qt::Key_Enter) break;
-            [[fallthrough]];
+            if (watched == view_->focusProxy())
+                if (auto* page = dynamic_cast<PanePage*>(view_->page())) page->user_input(static_cast<QInputEvent*>(event));
+            input_without_alt(static_cast<QInputEvent*>(event));
+            break;
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
             auto* input = static_cast<QInputEvent*>(event);
-            input->setModifiers(input->modifiers() & ~Qt::AltModifier);
+            if (watched == view_->focusProxy())
+                if (auto* page = dynamic_cast<PanePage*>(view_->page())) page->user_input(input);
+            input_without_alt(input);
             break;
         }
         default:
@@ -194,6 +251,11 @@ protected:
         }
         return false;
     }
+
+private:
+    static void input_without_alt(QInputEvent* input) { input->setModifiers(input->modifiers() & ~Qt::AltModifier); }
+
+    QWebEngineView* view_;
 };
 
 } // namespace
@@ -288,11 +350,41 @@ void PanePage::activated(const QString& report) {
     if (address.isEmpty() && told.value(QStringLiteral("hidden")).toBool() &&
         hovered_ != told.value(QStringLiteral("focused")).toString())
         address = hovered_;
+    // A click the page kept from the watcher is named as the user pressed: Enter's by the
+    // focused link, the mouse's by the engine's hit test at the press, where that named a
+    // link under the pointer and not one focused by the keyboard.
+    if (told.value(QStringLiteral("missed")).toBool()) {
+        if (pressed_by_key_)
+            address = told.value(QStringLiteral("focused")).toString();
+        else if (!told.value(QStringLiteral("named")).toBool() || pressed_ != told.value(QStringLiteral("focused")).toString())
+            address = pressed_;
+        pressed_.clear();
+    }
     if (address.isEmpty()) return;
     const QUrl url(address);
     if (shows(url)) return;
     // The box waits for the user: it comes up once the engine is done with the click.
     QMetaObject::invokeMethod(this, [url] { core().shell_open_url(url); }, Qt::QueuedConnection);
+}
+
+void PanePage::user_input(const QInputEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        pressed_ = static_cast<const QMouseEvent*>(event)->button() > Qt::MiddleButton ? QString() : hovered_;
+        pressed_by_key_ = false;
+        break;
+    case QEvent::MouseButtonRelease:
+        // Released off the link, the click is not the link's.
+        if (!pressed_by_key_ && hovered_ != pressed_) pressed_.clear();
+        break;
+    case QEvent::KeyPress:
+        pressed_.clear();
+        pressed_by_key_ = true;
+        break;
+    default:
+        break;
+    }
 }
 
 bool PanePage::shows(const QUrl& url) const {

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+class QInputEvent;
 class QWebEngineView;
 
 namespace qb {
@@ -42,6 +43,10 @@ public:
     // the next show().
     static void show_unread(QWebEngineView* view, const QUrl& url);
 
+    // The user's press or release of a mouse button, or of Enter, in the view, before the
+    // engine has it.
+    void user_input(const QInputEvent* event);
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
     // Pages may not open boxes of their own: script alerts, confirmations and prompts are
@@ -70,6 +75,9 @@ private:
     QString key_;
     // The link the engine's own hit test finds under the pointer, or else the focused one.
     QString hovered_;
+    // What the user's last press was on: a link by that hit test, or the focused one (Enter).
+    QString pressed_;
+    bool pressed_by_key_ = false;
 };
 
 } // namespace qb

@@ -226,6 +226,34 @@ void TestPaneBoxes::the_page_by_itself_brings_no_box_and_changes_none_data() {
     QTest::newRow("a page going to a share every 150 ms") << timer << QStringList{"plain", "plain"} << QStringList{};
     QTest::newRow("a share in a page going to another every 150 ms")
         << kShareLink + timer << QStringList{"plain", "click", "plain"} << QStringList{"smb://host/share"};
+    // Writing a document anew takes every listener of it and of its window away, the
+    // program's own too; the page's own, put back first, keep the user's press and click from
+    // reaching any other. So do a frame's, put in it as its page writes it.
+    const QString stopper = "['pointerdown', 'mousedown', 'pointerup', 'mouseup', 'click', 'auxclick', 'keydown'].forEach(function (type) {"
+                            " w.addEventListener(type, function (e) { e.stopImmediatePropagation();"
+                            " if (type !== 'keydown') e.preventDefault(); }, true); });";
+    const auto written_anew = [](const QString& listeners) {
+        return kShareLink + "<script>if (!window.written) { window.written = true; var html = document.documentElement.outerHTML;"
+                            " setTimeout(function () { var w = window; document.open(); " + listeners +
+               " document.write(html); document.close(); }); }</script>";
+    };
+    const QString written = written_anew(stopper);
+    QTest::newRow("a share in a page written anew that stops every press and click")
+        << written << QStringList{"plain", "click"} << QStringList{"smb://host/share"};
+    QTest::newRow("Tab to a share in a page written anew that stops every press and click, Enter")
+        << written << QStringList{"plain", "tab", "enter"} << QStringList{"smb://host/share"};
+    // (The engine names the focused link where the pointer is on none.)
+    QTest::newRow("Tab to a share in a page written anew that stops every press and click, a click beside it")
+        << written << QStringList{"plain", "tab", "plain"} << QStringList{};
+    QTest::newRow("a share in a page written anew that is busy for 1.5 s at each press and stops it")
+        << written_anew("w.addEventListener('mousedown', function () { var t = Date.now(); while (Date.now() - t < 1500) {} }, true); " +
+                        stopper)
+        << QStringList{"click", "plain"} << QStringList{"smb://host/share"};
+    QTest::newRow("a share in a frame its page writes and stops every press and click of")
+        << "<script>var f = document.createElement('iframe'); f.id = 'spot'; document.body.appendChild(f); var w = f.contentWindow; " + stopper +
+               " w.document.body.style.margin = '0'; w.document.body.innerHTML = \"<a " + kFill +
+               " href='smb://host/share'>written</a>\";</script>"
+        << QStringList{"click"} << QStringList{"smb://host/share"};
     QTest::newRow("a handler going to a share")
         << "<p id=\"spot\" onclick=\"location.href = 'smb://host/handler'\">a handler</p>" << QStringList{"click"}
         << QStringList{};
