@@ -178,11 +178,10 @@ void TestPaneBoxes::wherever_the_link_is_data() {
            "<script>document.getElementById('spot').attachShadow({mode: 'closed'}).innerHTML ="
            " \"<p style='height: 60px; margin: 0' onmousedown='event.preventDefault()'>text</p><a href='" + kPasswd + "'>in a shadow root</a>\";</script>"
         << QStringList{"plain", "tab", "click"} << QStringList{};
-    QTest::newRow("a link in a frame its page writes in a closed shadow root")
+    QTest::newRow("a link in a frame in a closed shadow root")
         << "<div id=\"spot\"></div><script>var r = document.getElementById('spot').attachShadow({mode: 'closed'});"
-           " r.innerHTML = \"<iframe style='border: 0; width: 300px; height: 80px'></iframe>\";"
-           " var d = r.querySelector('iframe').contentDocument; d.body.style.margin = '0';"
-           " d.body.innerHTML = \"<a " + kFill + " href='" + kPasswd + "'>written</a>\";</script>"
+           " r.innerHTML = \"<iframe style='border: 0; width: 300px; height: 80px' srcdoc='&lt;body style=&quot;margin: 0&quot;&gt;"
+           "&lt;a " + QString(kFill).replace(u'\'', "&quot;") + " href=&quot;" + kPasswd + "&quot;&gt;framed&lt;/a&gt;'></iframe>\";</script>"
         << QStringList{"click"} << QStringList{kPasswd};
     QTest::newRow("Tab to a local file, Enter") << kFileLink << QStringList{"plain", "tab", "enter"} << QStringList{kPasswd};
     QTest::newRow("Tab to a link in a closed shadow root, Enter")
