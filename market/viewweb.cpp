@@ -139,6 +139,12 @@ void viewweb::hide_wait_window() {
     if (QWidget* wait = shell().loaded_window(QStringLiteral("UserUpdate"))) wait->hide();
 }
 
+viewweb::~viewweb() {
+    closing_ = true;
+    // The page answers its pending reads as it goes: here, while this is still the screen.
+    delete brwWebBrowser;
+}
+
 bool viewweb::still_wanted(int opening) const {
     return opening == opening_ && !showing_saved_copy && core().current_screen == screen_stock_of_month;
 }
@@ -152,7 +158,7 @@ void viewweb::brwWebBrowser_DocumentComplete(int opening) {
     brwWebBrowser->page()->runJavaScript(
         QStringLiteral("document.getElementsByTagName('*').length"), QWebEngineScript::ApplicationWorld,
         [this, opening](const QVariant& count) {
-            if (!still_wanted(opening)) return;
+            if (closing_ || !still_wanted(opening)) return;
             bool is_number = false;
             const int n = count.toInt(&is_number);
             if (!is_number) {
@@ -182,6 +188,7 @@ void viewweb::save_stock_of_month_offline(int opening) {
     brwWebBrowser->page()->runJavaScript(
         QStringLiteral("document.documentElement.innerHTML"), QWebEngineScript::ApplicationWorld,
         [this, opening](const QVariant& html) {
+            if (closing_) return;
             if (opening == opening_ && !showing_saved_copy && html.isValid()) {
                 const QString path = saved_copy_path();
                 QDir().mkpath(QFileInfo(path).absolutePath());

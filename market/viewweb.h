@@ -25,6 +25,7 @@ public:
     static const char kSavedCopyName[];
 
     explicit viewweb(QWidget* parent);
+    ~viewweb() override;
 
     void form_load() override { Form_Load(); }
     QWidget* widget() override { return this; }
@@ -67,6 +68,9 @@ private:
     bool waiting_for_page_ = false;
     // What the pane showed when its last load started.
     QUrl shown_at_load_start_;
+    // The screen is going: the answers of the pane's reads, given empty as its page goes,
+    // are no one's.
+    bool closing_ = false;
 };
 
 } // namespace qb

@@ -15,6 +15,7 @@
 #include "support/webengine_test_main.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -359,6 +360,22 @@ private slots:
         check_no_action_reads_a_file(f.view->brwWebBrowser);
         if (QTest::currentTestFailed()) return;
         QVERIFY(!evaluate(f.view->brwWebBrowser, "document.body.textContent").toString().contains("SECRET-MARK"));
+    }
+
+    // The screen goes while the program is still reading the completed page: the reads are
+    // answered, empty, as the pane goes with it, and are no one's: no box, no copy.
+    void the_screen_goes_while_its_page_is_read() {
+        ViewFixture f;
+        const QUrl address = f.page(60);
+        f.view->page_address = address;
+        QPointer<viewweb> view = f.view;
+        QObject::connect(f.view->brwWebBrowser, &QWebEngineView::loadFinished, f.view,
+                         [&f] { f.shell->unload(QStringLiteral("viewweb")); });
+        QTest::mouseClick(f.shell->command()->Image_action(button_stock_of_month), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(view.isNull(), 20000);
+        QTest::qWait(300);
+        QCOMPARE(f.fx.messages.box_texts(), QStringList());
+        QVERIFY(!QFile::exists(f.copy()));
     }
 
     // The page comes from the stock-idea host, which can be set like the other services'.
