@@ -43,8 +43,7 @@ bool list_folder(const QString& folder, bool follow_folder, std::vector<FolderEn
     return listed;
 }
 
-// What stands at path, a link not followed: a regular file (is_plain_file), anything
-// (stands), and why it is no regular file (not_plain_file; "" for one, and for nothing).
+// What stands at path, a link not followed: a regular file (is_plain_file), or anything (stands).
 bool is_plain_file(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
@@ -53,11 +52,6 @@ bool is_plain_file(const QString& path) {
 bool stands(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-QString not_plain_file(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? not_regular(st.st_mode) : QString();
 }
 
 // A link in a page folder's place: one that names a folder (looked at, never opened).
@@ -293,11 +287,8 @@ bool Core::backup_data(const QString& folder) {
 
     FileSwitch files(target_folder);
     int step = 0;
-    for (const QString& name : {vardata_filename, entries_filename, chklist_filename}) {
-        // A backup without one of these could not be restored: a link in its place fails it.
-        if (const QString why_not = not_plain_file(data_path(name)); !why_not.isEmpty()) return failed(step + 1, why_not);
-        files.copy_in(name, program_folder_, ++step);
-    }
+    // A backup without one of these could not be restored: a link in its place fails the staging.
+    for (const QString& name : {vardata_filename, entries_filename, chklist_filename}) files.copy_in(name, program_folder_, ++step);
     step = 4;
     // pref.dat appears only once a preference was saved. Without it, an older copy must
     // not stay in the backup, or a restore would bring back preferences of another time.

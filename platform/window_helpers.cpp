@@ -29,6 +29,16 @@ QColor color_from_ole(uint32_t ole) {
 
 namespace {
 
+// Installs one filter of that kind on the application, once per application object.
+template <class Filter>
+void install_application_filter() {
+    static QPointer<Filter> filter;
+    if (filter || !QCoreApplication::instance()) return;
+    filter = new Filter;
+    filter->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
+
 class PlainTextLabels : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -41,13 +51,7 @@ protected:
 
 } // namespace
 
-void install_plain_text_labels() {
-    static QPointer<PlainTextLabels> filter;
-    if (filter || !QCoreApplication::instance()) return;
-    filter = new PlainTextLabels;
-    filter->setParent(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(filter);
-}
+void install_plain_text_labels() { install_application_filter<PlainTextLabels>(); }
 
 // Runs as each application object is made, so no program or test can start without it.
 Q_COREAPP_STARTUP_FUNCTION(install_plain_text_labels)
@@ -107,13 +111,7 @@ private:
 
 } // namespace
 
-void install_paired_key_releases() {
-    static QPointer<PairedKeyReleases> filter;
-    if (filter || !QCoreApplication::instance()) return;
-    filter = new PairedKeyReleases;
-    filter->setParent(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(filter);
-}
+void install_paired_key_releases() { install_application_filter<PairedKeyReleases>(); }
 
 Q_COREAPP_STARTUP_FUNCTION(install_paired_key_releases)
 
@@ -265,13 +263,7 @@ private:
 
 } // namespace
 
-void install_windows_on_screen() {
-    static QPointer<WindowsOnScreen> filter;
-    if (filter || !QCoreApplication::instance()) return;
-    filter = new WindowsOnScreen;
-    filter->setParent(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(filter);
-}
+void install_windows_on_screen() { install_application_filter<WindowsOnScreen>(); }
 
 Q_COREAPP_STARTUP_FUNCTION(install_windows_on_screen)
 

@@ -210,12 +210,14 @@ void show_menu(QWebEngineView* view, const QPoint& at) {
     menu->popup(view->mapToGlobal(at));
 }
 
-// A click or Enter on a link with Alt held makes the engine save what the link names, a
-// local file as well, without asking the page: in a pane Alt changes neither, which the
-// engine's own widgets are told before it sees them.
-class AltTakenFromLinks : public QObject {
+// The user's clicks and Enter in a pane, seen before the engine has them. The page is told
+// of each (what a box names comes from the user's press). And a click or Enter on a link
+// with Alt held makes the engine save what the link names, a local file as well, without
+// asking the page: in a pane Alt changes neither, which the engine's own widgets are told
+// before it sees them.
+class PaneInput : public QObject {
 public:
-    explicit AltTakenFromLinks(QWebEngineView* view) : QObject(view), view_(view) {
+    explicit PaneInput(QWebEngineView* view) : QObject(view), view_(view) {
         view->installEventFilter(this);
         for (QWidget* child : view->findChildren<QWidget*>()) child->installEventFilter(this);
     }
@@ -226,35 +228,29 @@ protected:
         case QEvent::ChildPolished:
             if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
                 child->installEventFilter(this);
-            break;
+            return false;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             // Other keys with Alt are the menus' and the page's own.
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key != Qt::Key_Return && key != Qt::Key_Enter) break;
-            if (watched == view_->focusProxy())
-                if (auto* page = dynamic_cast<PanePage*>(view_->page())) page->user_input(static_cast<QInputEvent*>(event));
-            input_without_alt(static_cast<QInputEvent*>(event));
+            if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
             break;
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick: {
-            auto* input = static_cast<QInputEvent*>(event);
-            if (watched == view_->focusProxy())
-                if (auto* page = dynamic_cast<PanePage*>(view_->page())) page->user_input(input);
-            input_without_alt(input);
+        case QEvent::MouseButtonDblClick:
             break;
-        }
         default:
-            break;
+            return false;
         }
+        auto* input = static_cast<QInputEvent*>(event);
+        if (watched == view_->focusProxy())
+            if (auto* page = dynamic_cast<PanePage*>(view_->page())) page->user_input(input);
+        input->setModifiers(input->modifiers() & ~Qt::AltModifier);
         return false;
     }
 
 private:
-    static void input_without_alt(QInputEvent* input) { input->setModifiers(input->modifiers() & ~Qt::AltModifier); }
-
     QWebEngineView* view_;
 };
 
@@ -415,7 +411,7 @@ void PanePage::set_up(QWebEngineView* view) {
     view->setPage(new PanePage(false, view));
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(view, &QWidget::customContextMenuRequested, view, [view](const QPoint& at) { show_menu(view, at); });
-    new AltTakenFromLinks(view);
+    new PaneInput(view);
 }
 
 PanePage* PanePage::of_kind(QWebEngineView* view, bool from_disk) {

@@ -34,11 +34,6 @@ QStringList securities(const Core& c) {
     return names;
 }
 
-void make_file(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    write_file(path, bytes);
-}
-
 
 const QStringList kDataFiles{"VarData.dat", "entries.dat", "chklist.dat", "pref.dat"};
 

@@ -14,11 +14,6 @@ using namespace qb::test;
 
 namespace {
 
-void make_file(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    write_file(path, bytes);
-}
-
 // Files outside the program and backup folders, which no copy may bring in.
 struct Elsewhere {
     Elsewhere() {

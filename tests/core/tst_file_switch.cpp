@@ -14,11 +14,6 @@ using namespace qb::test;
 
 namespace {
 
-void make_file(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    write_file(path, bytes);
-}
-
 // A folder of files to switch, and a folder beside it that no switch may touch.
 struct Folders {
     Folders() {

@@ -26,15 +26,6 @@ using namespace qb::test;
 
 namespace {
 
-QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
-
-// Types keys on the display and waits until they are typed; the program handles them after.
-bool type_keys(const QStringList& args) {
-    QProcess p;
-    p.start(tool("xdotool"), args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 // The real boxes. Each is closed with Enter typed once it has the keyboard, held as a
 // person holds it, so that the box is gone before the key comes up; one that comes again and
 // again is ended with Escape after a few.
@@ -62,7 +53,7 @@ protected:
             if (!shown || !shown->isActiveWindow()) return;
             waiting->stop();
             typing.push_back(std::make_unique<QProcess>());
-            typing.back()->start(tool("xdotool"), {"key", "--delay", "150", key});
+            typing.back()->start(xdotool_path(), {"key", "--delay", "150", key});
         });
         waiting->start(50);
         return QtMessagePresenter::answer(box);
@@ -114,7 +105,7 @@ class TestErrorBoxKeys : public QObject {
 private slots:
     void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        QVERIFY2(!tool("xdotool").isEmpty(), "xdotool is not installed (scripts/test installs it)");
+        QVERIFY2(!xdotool_path().isEmpty(), "xdotool is not installed (scripts/test installs it)");
     }
     void box_closed_with_enter_comes_once_data();
     void box_closed_with_enter_comes_once();
@@ -134,18 +125,18 @@ void TestErrorBoxKeys::box_closed_with_enter_comes_once() {
     f.mdi->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.mdi));
     // The pointer away from the program's windows: keys go by the keyboard focus alone.
-    QVERIFY(type_keys({"mousemove", "1279", "1023"}));
+    QVERIFY(xdotool({"mousemove", "1279", "1023"}));
     f.core().current_entry.entry.symbol = at_open ? QStringLiteral("ACME") : QString();
-    QVERIFY(type_keys({"key", "F8"}));
+    QVERIFY(xdotool({"key", "F8"}));
     QTRY_VERIFY(f.shell->is_form_loaded(QStringLiteral("Chart")));
     auto* chart = f.shell->window_as<Chart>(QStringLiteral("Chart"));
     if (!at_open) {
         QVERIFY(QTest::qWaitForWindowActive(chart));
         const QPoint middle = chart->Symbol->mapToGlobal(chart->Symbol->rect().center());
-        QVERIFY(type_keys({"mousemove", QString::number(middle.x()), QString::number(middle.y()), "click", "1"}));
+        QVERIFY(xdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y()), "click", "1"}));
         QTRY_COMPARE(QApplication::focusWidget(), chart->Symbol);
-        QVERIFY(type_keys({"type", "ACME"}));
-        QVERIFY(type_keys({"key", "Return"}));
+        QVERIFY(xdotool({"type", "ACME"}));
+        QVERIFY(xdotool({"key", "Return"}));
     }
     // Every box is answered, and nothing comes after the last.
     QTRY_VERIFY(!f.texts.isEmpty());

@@ -20,14 +20,6 @@ using namespace qb::test;
 
 namespace {
 
-QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
-
-bool run_xdotool(const QStringList& args) {
-    QProcess p;
-    p.start(tool("xdotool"), args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 // When the frame's new native window came (ms since the epoch). stall_ms: the program is
 // busy that long as the old one goes, as a slower machine is, so that the keys typed
 // meanwhile are still queued for the old window.
@@ -59,7 +51,7 @@ private slots:
 
 void TestFirstPaneKeys::initTestCase() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QVERIFY2(!tool("xdotool").isEmpty(), "xdotool is not installed (scripts/test installs it)");
+    QVERIFY2(!xdotool_path().isEmpty(), "xdotool is not installed (scripts/test installs it)");
     SaveWebPage::start_page = QStringLiteral("about:blank");
 }
 
@@ -96,7 +88,7 @@ void TestFirstPaneKeys::keys_typed_as_the_first_pane_opens() {
     f.mdi->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.mdi));
     // The pointer away from the program's windows: keys go by the keyboard focus alone.
-    QVERIFY(run_xdotool({"mousemove", "1279", "1023"}));
+    QVERIFY(xdotool({"mousemove", "1279", "1023"}));
     // Numbers, so that a failure shows which keys were lost.
     QString typed;
     for (int i = 0; typed.size() < 400; ++i) typed += QString::number(i) + u' ';
@@ -105,12 +97,12 @@ void TestFirstPaneKeys::keys_typed_as_the_first_pane_opens() {
     QStringList ctrl_w{"key", "ctrl+w", "sleep", QString::number(after_ms / 1000.0)};
     if (keys_with_ctrl_w > 0) {
         // Waiting for xdotool, the program handles nothing.
-        QVERIFY(run_xdotool(ctrl_w + QStringList{"type", "--delay", "25", typed.left(keys_with_ctrl_w)}));
+        QVERIFY(xdotool(ctrl_w + QStringList{"type", "--delay", "25", typed.left(keys_with_ctrl_w)}));
         ctrl_w.clear();
     }
     QProcess keys;
     keys.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    keys.start(QStringLiteral("sh"), QStringList{"-c", "\"$0\" \"$@\" && date +%s%3N", tool("xdotool")} + ctrl_w +
+    keys.start(QStringLiteral("sh"), QStringList{"-c", "\"$0\" \"$@\" && date +%s%3N", xdotool_path()} + ctrl_w +
                                          QStringList{"type", "--delay", "25", typed.mid(keys_with_ctrl_w)});
     QVERIFY(QTest::qWaitFor([&] { return keys.state() == QProcess::NotRunning; }, 60000));
     QCOMPARE(keys.exitCode(), 0);

@@ -1,6 +1,8 @@
 #include "support/fakes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace qb::test {
@@ -48,6 +50,11 @@ QByteArray read_file(const QString& path) {
 void write_file(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+void make_file(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    write_file(path, bytes);
 }
 
 } // namespace qb::test

@@ -162,5 +162,7 @@ SummaryEntry* start_new_entry(Core& c);
 
 QByteArray read_file(const QString& path);
 void write_file(const QString& path, const QByteArray& bytes);
+// write_file, with the folders of path made first.
+void make_file(const QString& path, const QByteArray& bytes);
 
 } // namespace qb::test

@@ -6,9 +6,11 @@
 // Started before the application object exists, so without QProcess.
 #include <QByteArray>
 #include <QList>
+#include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,17 @@
 extern char** environ;
 
 namespace qb::test {
+
+// xdotool, which types and clicks on the test's display; empty when it is not installed.
+inline QString xdotool_path() { return QStandardPaths::findExecutable(QStringLiteral("xdotool")); }
+
+// Runs xdotool and waits until it is done: what it typed has reached the window system,
+// and the program handles it after.
+inline bool xdotool(const QStringList& args) {
+    QProcess p;
+    p.start(xdotool_path(), args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
 
 // The window's place on the screen and its size, its X border included, as the X server has
 // them now. (A window manager may draw part of its frame as that border: twm does.)
