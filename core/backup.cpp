@@ -11,52 +11,49 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <filesystem>
 #include <sys/stat.h>
-#include <system_error>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 
 namespace qb {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int16_t kWaitBackupRestore = 1;  // the wait window's picture for this work
 
 const QString kDriveHint = QStringLiteral(
     "Please ensure that the drive selected is ready (Hint: Check that the CD or floppy disk is in the drive). Error: ");
 
-fs::path to_fs(const QString& s) { return fs::path(QFile::encodeName(s).toStdString()); }
-QString error_text(const std::error_code& ec) { return QString::fromLocal8Bit(ec.message().c_str()); }
 
 QString with_slash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
 
 // A folder's entries in listing order, hidden names (this system's hidden files) left out;
 // nothing below folder is followed through a link. false: it could not be listed (why; last:
 // the name last listed).
-bool list_folder(const QString& folder, bool follow_folder, std::vector<FolderEntry>& entries, QString& last,
-                 QString& why) {
+bool list_folder(const Folder& folder, std::vector<FolderEntry>& entries, QString& last, QString& why) {
     std::vector<FolderEntry> all;
-    const bool listed = list_folder_entries(folder, follow_folder, all, why);
-    if (!all.empty()) last = all.back().name;
+    const bool listed = list_folder_entries(folder, all, why);
+    if (!all.empty()) last = shown_name(all.back().name);
     for (FolderEntry& e : all)
-        if (!e.name.startsWith(u'.')) entries.push_back(std::move(e));
+        if (!e.name.startsWith('.')) entries.push_back(std::move(e));
     return listed;
 }
 
-// What stands at path, a link not followed: a regular file (is_plain_file), or anything (stands).
-bool is_plain_file(const QString& path) {
+// What stands at name in folder, a link not followed: nothing (kind -1), or its mode.
+int mode_in(const Folder& folder, const QString& name) {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::fstatat(folder.fd(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? int(st.st_mode) : -1;
 }
-
-bool stands(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+bool is_plain_file(const Folder& folder, const QString& name) {
+    const int mode = mode_in(folder, name);
+    return mode >= 0 && S_ISREG(mode_t(mode));
 }
+bool stands(const Folder& folder, const QString& name) { return mode_in(folder, name) >= 0; }
 
 // A link in a page folder's place: one that names a folder (looked at, never opened).
-bool is_folder_link(const FolderEntry& e, const QString& folder) {
-    return e.kind == FolderEntry::link && QFileInfo(folder + e.name).isDir();
+bool is_folder_link(const FolderEntry& e, const Folder& folder) {
+    struct stat st {};
+    return e.kind == FolderEntry::link && ::fstatat(folder.fd(), e.name.constData(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A hostile backup may hold millions of links: the log names the first ones and counts the rest.
@@ -65,6 +62,23 @@ constexpr qsizetype kMostLeftOutNames = 100;
 void note_left_out(Core::LeftOut& left_out, const QString& rel) {
     if (left_out.names.size() < kMostLeftOutNames) left_out.names << rel;
     ++left_out.count;
+}
+
+void note_not_copied(Core::LeftOut& left_out, const QString& rel, const QString& why) {
+    if (left_out.not_copied_names.size() < kMostLeftOutNames)
+        left_out.not_copied_names << path_in_message(rel) + QStringLiteral(" (") + why + u')';
+    ++left_out.not_copied;
+}
+
+QByteArray joined(const QByteArray& sub, const QByteArray& name) { return sub + '/' + name; }
+
+// What a switch's staging left out: links and special files put in a page's place since it
+// was listed, and pages that could not be read.
+void note_not_staged(Core::LeftOut& left_out, const FileSwitch& files) {
+    for (const FileSwitch::NotCopied& n : files.not_copied()) {
+        if (n.not_regular) note_left_out(left_out, shown_name(n.rel));
+        else note_not_copied(left_out, shown_name(n.rel), n.why);
+    }
 }
 
 // A name as the log shows it: a control character of a hostile name starts no line of its own.
@@ -82,6 +96,11 @@ void log_left_out(Core& c, const QString& operation) {
                      loggable(path_in_message(name)));
     if (const qsizetype more = left_out.count - left_out.names.size(); more > 0)
         c.append_log(QStringLiteral("Left out of the %1: %2 more links or special files").arg(operation).arg(more));
+    for (const QString& name : left_out.not_copied_names)
+        c.append_log(QStringLiteral("Left out of the ") + operation + QStringLiteral(", a file that could not be copied: ") +
+                     loggable(name));
+    if (const qsizetype more = left_out.not_copied - left_out.not_copied_names.size(); more > 0)
+        c.append_log(QStringLiteral("Left out of the %1: %2 more files that could not be copied").arg(operation).arg(more));
 }
 
 // The path with its links resolved as far as it exists.
@@ -118,58 +137,83 @@ QString staging_not_cleared(const QString& folder, const QString& why) {
 } // namespace
 
 QString Core::left_out_note() const {
-    const qsizetype n = copy_left_out.count;
-    if (n == 0) return QString();
-    if (n == 1) return QStringLiteral("\r\n1 link or special file was left out and not copied; logs.txt names it.");
-    return QStringLiteral("\r\n%1 links or special files were left out and not copied; logs.txt names them.").arg(n);
+    QString note;
+    if (const qsizetype n = copy_left_out.count; n == 1)
+        note += QStringLiteral("\r\n1 link or special file was left out and not copied; logs.txt names it.");
+    else if (n > 1)
+        note += QStringLiteral("\r\n%1 links or special files were left out and not copied; logs.txt names them.").arg(n);
+    if (const qsizetype n = copy_left_out.not_copied; n == 1)
+        note += QStringLiteral("\r\n1 file could not be copied; logs.txt names it.");
+    else if (n > 1)
+        note += QStringLiteral("\r\n%1 files could not be copied; logs.txt names them.").arg(n);
+    return note;
 }
 
-void Core::copy_folder_files(const QString& source, const QString& destination) {
-    const QString src = with_slash(source);
-    const QString dst = with_slash(destination);
+void Core::copy_folder_files(const Folder& from, const QByteArray& sub, const Folder& to) {
     QString name;
     auto failed = [&](const QString& why) {
         show_message(msg_error, QStringLiteral("Copy files in Sub-Folder error: ") + why + QStringLiteral(". Source: ") +
-                                    path_in_message(source) + QStringLiteral(", Dest: ") + path_in_message(destination) +
-                                    QStringLiteral(" Filename: ") + path_in_message(name));
+                                    path_in_message(from.path_of(sub)) + QStringLiteral(", Dest: ") +
+                                    path_in_message(to.path_of(sub)) + QStringLiteral(" Filename: ") + path_in_message(name));
     };
-    if (!QFileInfo(dst).isDir()) {
-        std::error_code ec;
-        fs::create_directory(to_fs(dst), ec);
-        if (!ec && !QFileInfo(dst).isDir()) ec = std::make_error_code(std::errc::not_a_directory);
-        if (ec) return failed(error_text(ec));
-    }
-    // The folder itself is one that its parent listed as a folder: a link in its place since
-    // is not followed, nor is any below it.
+    // The folder is one that its parent listed as a folder: a link in its place since is not
+    // followed, nor is any below it.
+    Folder source;
     std::vector<FolderEntry> entries;
     QString last, why;
-    if (!list_folder(src, false, entries, last, why)) return failed(why);
-    const QString sub = QFileInfo(QDir::cleanPath(source)).fileName();
+    if (!source.open_in(from, sub, why)) {
+        // Put in the folder's place since it was listed: left out as the listing would have.
+        struct stat st {};
+        if (::fstatat(from.fd(), sub.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+            return note_left_out(copy_left_out, shown_name(sub));
+        return failed(why);
+    }
+    if (!list_folder(source, entries, last, why)) return failed(why);
+    Folder destination;
+    if (::mkdirat(to.fd(), sub.constData(), 0777) != 0 && errno != EEXIST) why = QString::fromLocal8Bit(std::strerror(errno));
+    else destination.open_in(to, sub, why);
+    bool stopped = !destination.is_open();
+    if (stopped) failed(why);
     for (const FolderEntry& e : entries) {
         if (e.kind == FolderEntry::folder) continue;  // one level only
+        const QString rel = shown_name(joined(sub, e.name));
         if (e.kind != FolderEntry::file) {
-            note_left_out(copy_left_out, sub + u'/' + e.name);
+            note_left_out(copy_left_out, rel);
             continue;
         }
-        name = e.name;
+        // Once a file could not be written, the rest of the folder is told, not tried.
+        if (stopped) {
+            note_not_copied(copy_left_out, rel, why);
+            continue;
+        }
         QFile in;
-        if (!open_file_below(in, src, false, e.name, why) || !copy_whole_file(in, dst + e.name, &why)) return failed(why);
+        bool not_regular_file = false, read_failed = false;
+        if (!open_file_below(in, source, e.name, why, &not_regular_file)) {
+            if (not_regular_file) note_left_out(copy_left_out, rel);
+            else note_not_copied(copy_left_out, rel, why);
+            continue;
+        }
+        if (copy_whole_file_at(in, destination, e.name, why, read_failed)) continue;
+        note_not_copied(copy_left_out, rel, why);
+        if (read_failed) continue;
+        name = shown_name(e.name);
+        failed(why);
+        stopped = true;
     }
 }
 
-bool Core::copy_folder_tree(const QString& source, const QString& destination) {
+bool Core::copy_folder_tree(const Folder& from, const Folder& to) {
     std::vector<FolderEntry> entries;
     QString last, why;
-    if (!list_folder(source, true, entries, last, why)) {
+    if (!list_folder(from, entries, last, why)) {
         show_message(msg_error, QStringLiteral("Failed to Copy Folder: ") + path_in_message(last) + QStringLiteral(", Error: ") + why);
         return false;
     }
-    const QString src = with_slash(source);
-    const QString dst = with_slash(destination);
+    const QByteArray backup_name = QFile::encodeName(backup_foldername);
     for (const FolderEntry& e : entries) {
-        if (e.name == backup_foldername) continue;
-        if (e.kind == FolderEntry::folder) copy_folder_files(src + e.name, dst + e.name);
-        else if (is_folder_link(e, src)) note_left_out(copy_left_out, e.name);
+        if (e.name == backup_name) continue;
+        if (e.kind == FolderEntry::folder) copy_folder_files(from, e.name, to);
+        else if (is_folder_link(e, from)) note_left_out(copy_left_out, shown_name(e.name));
     }
     return true;
 }
@@ -203,33 +247,42 @@ namespace {
 // regular files only; a backup folder is no page folder. A link or a special file where a page
 // folder or a page would be goes to left_out. false: a folder could not be listed (why, and
 // the name last listed).
-bool page_files(const QString& root, const QString& backup_name, QStringList& rels, Core::LeftOut& left_out,
+bool page_files(const Folder& root, const QString& backup_name, std::vector<QByteArray>& rels, Core::LeftOut& left_out,
                 QString& last, QString& why) {
     std::vector<FolderEntry> subs;
-    if (!list_folder(root, true, subs, last, why)) return false;
+    if (!list_folder(root, subs, last, why)) return false;
+    const QByteArray backup = QFile::encodeName(backup_name);
     for (const FolderEntry& sub : subs) {
-        if (sub.name == backup_name) continue;
+        if (sub.name == backup) continue;
         if (sub.kind != FolderEntry::folder) {
-            if (is_folder_link(sub, root)) note_left_out(left_out, sub.name);
+            if (is_folder_link(sub, root)) note_left_out(left_out, shown_name(sub.name));
             continue;
         }
+        Folder folder;
         std::vector<FolderEntry> files;
-        if (!list_folder(root + sub.name, false, files, last, why)) {
-            last = sub.name;
+        if (!folder.open_in(root, sub.name, why) || !list_folder(folder, files, last, why)) {
+            last = shown_name(sub.name);
             return false;
         }
         for (const FolderEntry& f : files) {
-            if (f.kind == FolderEntry::file) rels << sub.name + u'/' + f.name;
-            else if (f.kind != FolderEntry::folder) note_left_out(left_out, sub.name + u'/' + f.name);
+            if (f.kind == FolderEntry::file) rels.push_back(joined(sub.name, f.name));
+            else if (f.kind != FolderEntry::folder) note_left_out(left_out, shown_name(joined(sub.name, f.name)));
         }
     }
     return true;
 }
 
+// Why a switch's staging failed, with the data file it could not read.
+QString staging_failure(const QString& why, const QByteArray& rel) {
+    return rel.isEmpty() ? why : why + QStringLiteral(" (") + path_in_message(shown_name(rel)) + u')';
+}
+
 } // namespace
 
 // The backup folder changes as one: every file of the new backup is staged beside the
-// older one and switched in one step, so a backup cut short leaves the older one whole.
+// older one and switched in one step, so a backup cut short leaves the older one whole. The
+// picked folder is opened once, and the backup is written only into a QB_BackupData that is
+// a folder of its own in it, through that handle.
 bool Core::backup_data(const QString& folder) {
     copy_left_out = LeftOut{};
     show_wait(*this, QStringLiteral("Please Wait...Backup In Progress."));
@@ -268,16 +321,27 @@ bool Core::backup_data(const QString& folder) {
                                     QStringLiteral(". Please select a folder outside the backup folder."));
         return false;
     }
-    if (!QFileInfo(target).isDir()) {
-        std::error_code ec;
-        fs::create_directory(to_fs(target), ec);  // the picked folder itself must exist
-        if (!ec && !QFileInfo(target).isDir()) ec = std::make_error_code(std::errc::not_a_directory);
-        if (ec) return not_ready(error_text(ec));
+    QString why;
+    Folder picked, backup;
+    if (!picked.open(folder, true, why)) return not_ready(why);  // the picked folder itself must exist
+    const QByteArray backup_name = QFile::encodeName(backup_foldername);
+    if (::mkdirat(picked.fd(), backup_name.constData(), 0777) != 0 && errno != EEXIST)
+        return not_ready(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!backup.open_in(picked, backup_name, why)) {
+        // A link there would take the backup wherever it points.
+        if (const int mode = mode_in(picked, backup_foldername); mode >= 0 && S_ISLNK(mode_t(mode))) {
+            hide_wait(*this);
+            show_message(msg_error, QStringLiteral("Unable to Backup Data. ") +
+                                        path_in_message(QDir::toNativeSeparators(target_folder)) +
+                                        QStringLiteral(" is not a folder but a symbolic link. Please select a folder "
+                                                       "where it is a folder of its own, or none."));
+            return false;
+        }
+        return not_ready(why);
     }
     // An earlier backup cut short is first made whole: the older one or the newer one.
-    QString why;
     FileSwitch::Settlement earlier;
-    if (!FileSwitch::settle(target_folder, earlier, why)) return not_ready(why);
+    if (!FileSwitch::settle(backup, earlier, why)) return not_ready(why);
     if (!earlier.not_cleared.isEmpty()) {
         hide_wait(*this);
         show_message(msg_error, QStringLiteral("Unable to Backup Data. ") +
@@ -285,31 +349,37 @@ bool Core::backup_data(const QString& folder) {
         return false;
     }
 
-    FileSwitch files(target_folder);
+    Folder program;
+    if (!program.open(program_folder_, true, why)) return failed(1, why);
+    FileSwitch files(backup);
     int step = 0;
-    // A backup without one of these could not be restored: a link in its place fails the staging.
-    for (const QString& name : {vardata_filename, entries_filename, chklist_filename}) files.copy_in(name, program_folder_, ++step);
+    // A backup without one of these could not be restored: a link in its place, or one that
+    // cannot be read, fails the staging.
+    for (const QString& name : {vardata_filename, entries_filename, chklist_filename})
+        files.copy_in(QFile::encodeName(name), program, ++step);
     step = 4;
     // pref.dat appears only once a preference was saved. Without it, an older copy must
     // not stay in the backup, or a restore would bring back preferences of another time.
-    if (is_plain_file(data_path(pref_filename))) {
-        files.copy_in(pref_filename, program_folder_, step);
+    if (is_plain_file(program, pref_filename)) {
+        files.copy_in(QFile::encodeName(pref_filename), program, step);
     } else {
-        if (stands(data_path(pref_filename))) note_left_out(copy_left_out, pref_filename);
-        if (stands(target + pref_filename)) files.remove(pref_filename, step);
+        if (stands(program, pref_filename)) note_left_out(copy_left_out, pref_filename);
+        if (stands(backup, pref_filename)) files.remove(QFile::encodeName(pref_filename), step);
     }
     step = 5;
-    QStringList pages;
+    std::vector<QByteArray> pages;
     QString last;
-    if (!page_files(with_slash(program_folder_), backup_foldername, pages, copy_left_out, last, why)) {
+    if (!page_files(program, backup_foldername, pages, copy_left_out, last, why)) {
         hide_wait(*this);
         show_message(msg_error, QStringLiteral("Failed to Copy Folder: ") + path_in_message(last) + QStringLiteral(", Error: ") + why);
         return false;
     }
-    for (const QString& rel : std::as_const(pages)) files.copy_in(rel, program_folder_, step);
+    // A page that cannot be read is left out and told; the rest of the set is copied.
+    for (const QByteArray& rel : pages) files.copy_in(rel, program, step, true);
 
     int failed_step = 0;
-    if (!files.stage(why, failed_step)) return failed(failed_step, why);
+    if (!files.stage(why, failed_step)) return failed(failed_step, staging_failure(why, files.unreadable()));
+    note_not_staged(copy_left_out, files);
     bool committed = false;
     if (!files.make(false, committed, why)) return failed(step, why);
     log_left_out(*this, QStringLiteral("backup"));
@@ -365,21 +435,25 @@ bool Core::restore_left_unfinished() {
 }
 
 // The data files change as one: each is staged beside its target and all are switched in
-// one step, so a restore cut short leaves them all as they were or all as in the backup.
+// one step, so a restore cut short leaves them all as they were or all as in the backup. The
+// backup folder is opened once and read only through that handle: a restore takes one
+// folder whole, whatever its path names while the restore runs.
 bool Core::restore_data(const QString& folder) {
     copy_left_out = LeftOut{};
-    const QString source = with_slash(folder);
     if (!QFileInfo(folder).isDir()) return false;
+    QString why;
+    Folder source;
     {
         std::vector<FolderEntry> entries;
-        QString last, why;
-        if (!list_folder(source, true, entries, last, why)) {
+        QString last;
+        if (!source.open(folder, true, why) || !list_folder(source, entries, last, why)) {
             show_message(msg_error, QStringLiteral("Unable to Restore Data. ") + kDriveHint + why);
             return false;
         }
         const bool any_file = std::any_of(entries.begin(), entries.end(),
                                           [](const FolderEntry& e) { return e.kind == FolderEntry::file; });
-        if (!any_file && !QFileInfo(FileSwitch::staging_folder(QDir::cleanPath(folder))).isDir()) return false;
+        const int staging = mode_in(source, QFileInfo(FileSwitch::staging_folder(folder)).fileName());
+        if (!any_file && !(staging >= 0 && S_ISDIR(mode_t(staging)))) return false;
     }
     // From inside the program folder a restore would copy its files onto themselves.
     if (is_inside(folder, program_folder_)) {
@@ -393,9 +467,8 @@ bool Core::restore_data(const QString& folder) {
     // A backup cut short is the older one or the newer one once settled; one that cannot
     // be settled is neither, and nothing is taken from it. A staging folder that the settle
     // leaves there is of no account: nothing is read from it.
-    QString why;
     FileSwitch::Settlement backup_state;
-    if (!FileSwitch::settle(QDir::cleanPath(folder), backup_state, why)) {
+    if (!FileSwitch::settle(source, backup_state, why)) {
         show_message(msg_error, QStringLiteral("Unable to Restore Data. The backup in ") +
                                     path_in_message(QDir::toNativeSeparators(folder)) +
                                     QStringLiteral(" was cut short and cannot be completed (") + why +
@@ -404,9 +477,15 @@ bool Core::restore_data(const QString& folder) {
     }
     const QString required[] = {vardata_filename, entries_filename, chklist_filename};
     for (const QString& name : required) {
-        // A link in a data file's place is no data file of the backup.
-        if (!is_plain_file(source + name)) {
+        const int mode = mode_in(source, name);
+        if (mode < 0) {
             show_message(msg_error, QStringLiteral("Backup folder missing file: ") + name + QStringLiteral(" Restore Aborted"));
+            return false;
+        }
+        // A link in a data file's place is no data file of the backup.
+        if (const QString not_file = not_regular(mode_t(mode)); !not_file.isEmpty()) {
+            show_message(msg_error, QStringLiteral("Backup folder file ") + name + QStringLiteral(": ") + not_file +
+                                        QStringLiteral(". Restore Aborted"));
             return false;
         }
     }
@@ -429,18 +508,20 @@ bool Core::restore_data(const QString& folder) {
     }
     if (!recover_interrupted_save()) return failed(0, last_file_error());
 
-    FileSwitch files(program_folder_);
+    Folder program;
+    if (!program.open(program_folder_, true, why)) return failed(0, why);
+    FileSwitch files(program);
     int step = 0;
-    for (const QString& name : required) files.copy_in(name, folder, ++step);
+    for (const QString& name : required) files.copy_in(QFile::encodeName(name), source, ++step);
     step = 4;
-    if (is_plain_file(source + pref_filename)) {
-        files.copy_in(pref_filename, folder, step);
+    if (is_plain_file(source, pref_filename)) {
+        files.copy_in(QFile::encodeName(pref_filename), source, step);
         step = 5;
-    } else if (stands(source + pref_filename)) {
+    } else if (stands(source, pref_filename)) {
         note_left_out(copy_left_out, pref_filename);
     }
     int failed_step = 0;
-    if (!files.stage(why, failed_step)) return failed(failed_step, why);
+    if (!files.stage(why, failed_step)) return failed(failed_step, staging_failure(why, files.unreadable()));
     // The switch's record stays while the page folders are copied: a start in between
     // tells that the restore was cut short.
     bool committed = false;
@@ -452,7 +533,7 @@ bool Core::restore_data(const QString& folder) {
         return failed(step, why + QStringLiteral(". The restore is finished at the next start of Quorbelix; until "
                                                  "then nothing can be saved."));
     }
-    copy_folder_tree(source, with_slash(program_folder_));
+    copy_folder_tree(source, program);
     if (!files.close(why)) show_message(msg_debug_data, QStringLiteral("Restore record not removed: ") + why);
     log_left_out(*this, QStringLiteral("restore"));
 

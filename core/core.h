@@ -13,6 +13,7 @@
 
 namespace qb {
 
+class Folder;
 class SaveJournal;
 
 enum message_kind : int16_t {
@@ -207,11 +208,13 @@ public:
     bool backup_data(const QString& folder);
     bool restore_data(const QString& folder);
     // What the last backup or restore left out: the links and special files (FIFOs, sockets,
-    // devices) that stood where a data file, a page folder or a page would be. None of them is
-    // followed or read.
+    // devices) that stood where a data file, a page folder or a page would be, none of them
+    // followed or read; and the pages that could not be copied (read, or on a restore written).
     struct LeftOut {
         qsizetype count = 0;
         QStringList names;  // the first ones, relative to the folder copied from
+        qsizetype not_copied = 0;
+        QStringList not_copied_names;  // the first ones, each with why
     };
     LeftOut copy_left_out;
     // What a completion box adds when something was left out; "" when nothing was.
@@ -236,9 +239,10 @@ public:
     std::array<int16_t, kTipContexts> tip_context_start{};
     int16_t last_tip_index = 0;
     void tips_section_index(const QString& name, int16_t slot);
-    // Copy one level: the normal files of a folder, and the files of each direct sub-folder.
-    void copy_folder_files(const QString& source, const QString& destination);
-    bool copy_folder_tree(const QString& source, const QString& destination);
+    // Copy one level: the regular files of from's folder sub into to's folder sub, and those
+    // of each direct sub-folder of from; nothing below either is reached through a link.
+    void copy_folder_files(const Folder& from, const QByteArray& sub, const Folder& to);
+    bool copy_folder_tree(const Folder& from, const Folder& to);
 
     // ---- sorting, look-ups and security-name completion (sorting.cpp, autocomplete.cpp) ----
     void sort_summary_data(int32_t key);  // a sort_key (core/sorting.h)

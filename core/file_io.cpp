@@ -122,6 +122,40 @@ bool rename_file(const QString& from, const QString& to) {
     return true;
 }
 
+bool remove_file_at(int folder, const QByteArray& name, const QString& path) {
+    g_last_error.clear();
+    if (!change_allowed(FileOp::remove, path)) return false;
+    if (::unlinkat(folder, name.constData(), 0) != 0 && errno != ENOENT) return fail_with(errno);
+    return true;
+}
+
+bool sync_folder_at(int folder, const QString& path) {
+    g_last_error.clear();
+    if (!change_allowed(FileOp::sync_folder, path)) return false;
+    if (::fsync(folder) != 0) return fail_with(errno);
+    return true;
+}
+
+bool rename_file_at(int from_folder, const QByteArray& from, int to_folder, const QByteArray& to, const QString& from_path) {
+    g_last_error.clear();
+    if (!change_allowed(FileOp::rename, from_path)) return false;
+    if (::renameat(from_folder, from.constData(), to_folder, to.constData()) != 0) return fail_with(errno);
+    return true;
+}
+
+bool FileAt::create(int folder, const QByteArray& name, mode_t mode) {
+    g_last_error.clear();
+    const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return fail_with(errno);
+    if (open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) return true;
+    ::close(fd);
+    return fail_with(*this);
+}
+
+void before_open_below(const QString& path) {
+    if (g_fault) g_fault->before_open(path);
+}
+
 QString not_regular(mode_t mode) {
     if (S_ISREG(mode)) return {};
     if (S_ISDIR(mode)) return QString::fromLocal8Bit(std::strerror(EISDIR));

@@ -33,6 +33,9 @@ public:
     // system's own error.
     virtual int real_descriptor(FileOp, const QString&, int fd) { return fd; }
     virtual QString real_path(FileOp, const QString& path) { return path; }
+    // Called between the look at a file below a folder and its open, where another program
+    // may put something else in its place: a test puts it there.
+    virtual void before_open(const QString&) {}
 };
 // nullptr: the real device only. Not owned.
 void set_file_fault(FileFault* fault);
@@ -50,6 +53,28 @@ bool remove_file(const QString& path);
 bool sync_folder(const QString& folder);
 // Renames over an existing file in one step: the path names the old file or the new one.
 bool rename_file(const QString& from, const QString& to);
+
+// The same through folders opened once (core/folder_entries.h): name is a file directly in
+// the folder of the descriptor, never followed through a link; path is what the fault
+// hooks are told.
+bool remove_file_at(int folder, const QByteArray& name, const QString& path);
+bool sync_folder_at(int folder, const QString& path);
+bool rename_file_at(int from_folder, const QByteArray& from, int to_folder, const QByteArray& to, const QString& from_path);
+// A new file of its own, name in folder (never one that stands there, nor what a link there
+// names), opened for writing; f's file name is path for the fault hooks.
+class FileAt : public QFile {
+public:
+    explicit FileAt(const QString& path) : path_(path) {}
+    QString fileName() const override { return path_; }
+    // mode: as open(2)'s, the umask taken off.
+    bool create(int folder, const QByteArray& name, mode_t mode = 0666);
+
+private:
+    QString path_;
+};
+
+// Tells a test that a file below a folder is about to be opened (FileFault::before_open).
+void before_open_below(const QString& path);
 
 // Why a file of this kind (st_mode) is no file to read or write; "" for a regular file.
 QString not_regular(mode_t mode);

@@ -1,14 +1,12 @@
 #include "core/file_switch.h"
 
 #include "core/file_io.h"
-#include "core/folder_entries.h"
 #include "core/journal_codec.h"
 #include "core/save_file.h"
 #include "core/text_helpers.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QStringList>
@@ -19,8 +17,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qb {
@@ -28,15 +28,16 @@ namespace {
 
 using namespace journal_codec;
 
-const QString kStagingName = QStringLiteral(".QB_Staging");
-const QString kRecordName = QStringLiteral("switch.journal");
+const QByteArray kStagingName = QByteArrayLiteral(".QB_Staging");
+const QByteArray kRecordName = QByteArrayLiteral("switch.journal");
 const QByteArray kMagic = QByteArrayLiteral("QBS1");
 // Far above the record of any real set (a name is about 100 bytes): a larger one is no record of ours.
 constexpr qint64 kMaxRecordBytes = qint64(64) << 20;
 enum : quint8 { kReplace = 1, kRemove = 2 };
 
-// The names of a record, each a span of the UTF-8 bytes they were read from (a record near
-// its limit holds millions of short names: a string of its own for each took gigabytes).
+// The names of a record, each a span of the bytes they were read from (a record near its
+// limit holds millions of short names: a string of its own for each took gigabytes). A name
+// is the bytes it has on the disk, whatever they would decode to.
 struct Record {
     struct Name {
         quint32 at = 0;
@@ -45,46 +46,40 @@ struct Record {
     };
     QByteArray bytes;
     std::vector<Name> names;
-    // The names as the switch was given them, for the record it writes; a record read back has
-    // none, and its names are its bytes decoded.
-    QStringList given;
 
     QByteArrayView bytes_of(const Name& n) const { return QByteArrayView(bytes).sliced(n.at, n.size); }
-    QString rel(size_t i) const {
-        return given.isEmpty() ? QString::fromUtf8(bytes_of(names[i])) : given[qsizetype(i)];
-    }
+    QByteArray rel(size_t i) const { return bytes_of(names[i]).toByteArray(); }
 };
 
 QString error_of(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
-// What stands at a path, the last name not followed through a link.
+// What stands at a name in a folder, the name not followed through a link.
 enum class Kind { none, folder, file, link, other };
 
-Kind kind_of(const QString& path) {
+Kind kind_in(int folder, const QByteArray& name) {
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return Kind::none;
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Kind::none;
     if (S_ISDIR(st.st_mode)) return Kind::folder;
     if (S_ISREG(st.st_mode)) return Kind::file;
     return S_ISLNK(st.st_mode) ? Kind::link : Kind::other;
 }
 
-bool is_folder(const QString& path) { return kind_of(path) == Kind::folder; }
+QByteArray joined(QByteArrayView folder, QByteArrayView name) {
+    if (folder.isEmpty()) return name.toByteArray();
+    if (name.isEmpty()) return folder.toByteArray();
+    return folder.toByteArray() + '/' + name.toByteArray();
+}
+
+// A name's folder below the root ("" for the root) and its own name.
+std::pair<QByteArray, QByteArray> split(QByteArrayView rel) {
+    const qsizetype slash = rel.lastIndexOf('/');
+    if (slash < 0) return {QByteArray(), rel.toByteArray()};
+    return {rel.first(slash).toByteArray(), rel.sliced(slash + 1).toByteArray()};
+}
 
 // A file of the folder or of one of its direct sub-folders; never a hidden name, so never
 // "." or "..", and never the staging folder.
-bool valid_rel(const QString& rel) {
-    const QStringList parts = rel.split(u'/');
-    if (parts.size() > 2) return false;
-    for (const QString& p : parts)
-        if (p.isEmpty() || p.startsWith(u'.') || p.contains(QChar(0))) return false;
-    return true;
-}
-
-QString sub_folder_of(const QString& rel) { return rel.contains(u'/') ? rel.section(u'/', 0, 0) : QString(); }
-
-// valid_rel for the bytes of a name that are the UTF-8 of its text: '/', '.' and NUL are the
-// same bytes either way.
-bool valid_rel_bytes(QByteArrayView rel) {
+bool valid_rel(QByteArrayView rel) {
     const qsizetype slash = rel.indexOf('/');
     const QByteArrayView first = slash < 0 ? rel : rel.first(slash);
     const QByteArrayView second = slash < 0 ? QByteArrayView() : rel.sliced(slash + 1);
@@ -92,6 +87,42 @@ bool valid_rel_bytes(QByteArrayView rel) {
         return false;
     return !second.contains('/') && !rel.contains('\0');
 }
+
+// The folders below a root that one operation works in, each opened name by name without
+// following a link, and kept open for the operation.
+class Tree {
+public:
+    explicit Tree(const Folder& root) : root_(root) {}
+    // nullptr when rel ("" for the root) is no folder reached without a link.
+    const Folder* folder(QByteArrayView rel, QString* why = nullptr) {
+        if (rel.isEmpty()) return &root_;
+        const QByteArray key = rel.toByteArray();
+        if (auto it = open_.find(key); it != open_.end()) return &it->second;
+        const auto [parent_rel, name] = split(rel);
+        const Folder* parent = folder(parent_rel, why);
+        if (!parent) return nullptr;
+        Folder opened;
+        QString open_why;
+        if (!opened.open_in(*parent, name, open_why)) {
+            if (why) *why = open_why;
+            return nullptr;
+        }
+        return &open_.emplace(key, std::move(opened)).first->second;
+    }
+    // The folder and those below it were removed: a folder made there later is another.
+    void forget(QByteArrayView rel) {
+        const QByteArray key = rel.toByteArray();
+        for (auto it = open_.begin(); it != open_.end();)
+            it = it->first == key || it->first.startsWith(key + '/') ? open_.erase(it) : std::next(it);
+    }
+    QString path_of(QByteArrayView rel) const { return root_.path_of(rel); }
+
+private:
+    const Folder& root_;
+    std::map<QByteArray, Folder> open_;
+};
+
+QString shown_path(const Tree& tree, QByteArrayView rel) { return path_in_message(QDir::toNativeSeparators(tree.path_of(rel))); }
 
 QByteArray encode_record(const Record& record) {
     QByteArray body;
@@ -187,9 +218,7 @@ private:
     size_t count_ = 0;
 };
 
-// A name's bytes are looked at as they are on the disk, so they must be the UTF-8 of the name
-// the switch was given: bytes that decode otherwise, or lose a leading byte order mark in
-// decoding, were never written by one.
+// A name's bytes are looked at as they are on the disk: any bytes but '/' and NUL.
 bool decode_record(const QByteArray& bytes, Record& record) {
     // One block that fills the file: magic, length, body and the body's hash, read in place.
     const qsizetype head = kMagic.size() + 4;
@@ -216,54 +245,53 @@ bool decode_record(const QByteArray& bytes, Record& record) {
         if (body_size - at < qsizetype(name.size)) return false;
         name.at = quint32(head + at);
         at += name.size;
-        const QByteArrayView text = record.bytes_of(name);
-        if ((name.kind != kReplace && name.kind != kRemove) || !text.isValidUtf8() || text.startsWith("\xEF\xBB\xBF") ||
-            !valid_rel_bytes(text))
-            return false;
+        if ((name.kind != kReplace && name.kind != kRemove) || !valid_rel(record.bytes_of(name))) return false;
         record.names.push_back(name);
         if (!seen.insert(record.names.size() - 1)) return false;
     }
     return at == body_size;
 }
 
-// The record as it is on disk; false when there is none or it is not whole.
-bool read_record(const QString& path, Record& record) {
-    // A link is no record of ours, and a pipe would never end.
-    if (kind_of(path) != Kind::file) return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxRecordBytes) return false;
+// The record as it is in the staging folder; false when there is none or it is not whole.
+// A link is no record of ours, and a pipe would never end.
+bool read_record(const Folder& root, Record& record) {
+    QFile f;
+    QString why;
+    if (!open_file_below(f, root, kStagingName + '/' + kRecordName, why) || f.size() > kMaxRecordBytes) return false;
     const QByteArray bytes = f.readAll();
     return f.error() == QFileDevice::NoError && decode_record(bytes, record);
 }
 
 // A link in a folder's place is no folder: nothing is written through it.
-bool make_folder(const QString& path, QString& why) {
-    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0 || (errno == EEXIST && is_folder(path))) return true;
-    why = error_of(errno == EEXIST ? ENOTDIR : errno) + QStringLiteral(" (") + path_in_message(QDir::toNativeSeparators(path)) + u')';
+bool make_folder(Tree& tree, QByteArrayView rel, QString& why) {
+    const auto [parent_rel, name] = split(rel);
+    QString open_why;
+    const Folder* parent = tree.folder(parent_rel, &open_why);
+    int err = ENOTDIR;
+    if (parent) {
+        if (::mkdirat(parent->fd(), name.constData(), 0777) == 0 || errno == EEXIST) {
+            if (tree.folder(rel)) return true;
+        } else {
+            err = errno;
+        }
+    }
+    why = error_of(err) + QStringLiteral(" (") + shown_path(tree, rel) + u')';
     return false;
 }
 
-// from's file rel to dest, every byte through the file layer, synced.
-bool copy_synced(const QString& from, const QString& rel, const QString& dest, const QString& target, QString& why) {
-    QFile in;
-    if (!open_file_below(in, from, true, rel, why)) return false;
-    // A new file of its own: never one that stands there already, nor the file a link names.
-    QFile out(dest);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        why = out.errorString();
-        return false;
-    }
-    if (QFileInfo::exists(target)) out.setPermissions(QFile::permissions(target));
-    return copy_file_data(in, out, why);
-}
-
-bool sync_folders(const QString& root, const QSet<QString>& subs, QString& why) {
-    for (const QString& sub : subs)
-        if (!sync_folder(root + u'/' + sub)) {
+bool sync_folders(Tree& tree, QByteArrayView base, const QSet<QByteArray>& subs, QString& why) {
+    for (QByteArrayView rel : subs) {
+        const QByteArray sub = joined(base, rel);
+        const Folder* f = tree.folder(sub, &why);
+        if (!f) return false;
+        if (!sync_folder_at(f->fd(), f->path())) {
             why = last_file_error();
             return false;
         }
-    if (sync_folder(root)) return true;
+    }
+    const Folder* f = tree.folder(base, &why);
+    if (!f) return false;
+    if (sync_folder_at(f->fd(), f->path())) return true;
     why = last_file_error();
     return false;
 }
@@ -276,14 +304,14 @@ bool sync_folders(const QString& root, const QSet<QString>& subs, QString& why) 
 // one name neither makes a folder nor a name that another name of the record looks for.
 class Standing {
 public:
-    explicit Standing(const QString& root) : root_(QFile::encodeName(root)) {
-        top_.list(root_);
+    Standing(Tree& tree, const QByteArray& base) : tree_(tree), base_(base) {
+        if (const Folder* f = tree_.folder(base_)) top_.list(*f);
         subs_.resize(top_.names.size());
     }
 
     bool is_folder(QByteArrayView sub) {
         if (Sub* s = sub_of(sub)) return s->folder;
-        return top_.read ? false : kind_at(path_of(sub)) == Kind::folder;
+        return top_.read ? false : folder_of(sub) != nullptr;
     }
     // True the first time a sub-folder is told, and whenever it is not kept in mind.
     bool first_use(QByteArrayView sub) {
@@ -293,40 +321,34 @@ public:
         s->used = true;
         return first;
     }
-    // What stands at rel, its sub-folder (if any) a folder.
-    Kind kind(QByteArrayView sub, QByteArrayView name, QByteArrayView rel) {
+    // What stands at name in sub ("" for the folder itself), sub a folder.
+    Kind kind(QByteArrayView sub, const QByteArray& name) {
         if (sub.isEmpty()) {
             if (top_.read && top_.find(name) < 0) return Kind::none;
         } else if (Sub* s = sub_of(sub)) {
             if (!s->listed) {
-                s->names.list(path_of(sub));
+                if (const Folder* f = folder_of(sub)) s->names.list(*f);
                 s->listed = true;
             }
             if (s->names.read && s->names.find(name) < 0) return Kind::none;
         }
-        return kind_at(path_of(rel));
+        const Folder* f = folder_of(sub);
+        return f ? kind_in(f->fd(), name) : Kind::none;
     }
+    // The folder of sub ("" for the folder itself); nullptr when it is none.
+    const Folder* folder_of(QByteArrayView sub) { return tree_.folder(joined(base_, sub)); }
 
 private:
     struct Listing {
         bool read = false;
         std::vector<QByteArray> names;  // sorted
-        void list(const QByteArray& folder) {
-            const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-            if (!dir) {
-                if (fd >= 0) ::close(fd);
-                return;
-            }
-            for (;;) {
-                errno = 0;
-                const dirent* e = ::readdir(dir);
-                if (!e) break;
-                names.emplace_back(e->d_name);
-            }
-            read = errno == 0;
-            ::closedir(dir);
-            if (!read) names.clear();
+        void list(const Folder& folder) {
+            std::vector<FolderEntry> entries;
+            QString why;
+            read = list_folder_entries(folder, entries, why);
+            if (!read) return;
+            names.reserve(entries.size());
+            for (FolderEntry& e : entries) names.push_back(std::move(e.name));
             std::sort(names.begin(), names.end(),
                       [](const QByteArray& a, const QByteArray& b) { return QByteArrayView(a) < QByteArrayView(b); });
         }
@@ -345,21 +367,6 @@ private:
         Listing names;
     };
 
-    static Kind kind_at(const QByteArray& path) {
-        struct stat st {};
-        if (::lstat(path.constData(), &st) != 0) return Kind::none;
-        if (S_ISDIR(st.st_mode)) return Kind::folder;
-        if (S_ISREG(st.st_mode)) return Kind::file;
-        return S_ISLNK(st.st_mode) ? Kind::link : Kind::other;
-    }
-    QByteArray path_of(QByteArrayView rel) const {
-        QByteArray path;
-        path.reserve(root_.size() + 1 + rel.size());
-        path += root_;
-        path += '/';
-        path += rel;
-        return path;
-    }
     // Kept in mind: the sub-folders the listing holds, so no more than stand on the disk.
     // nullptr for a name the listing does not hold, or when there is no listing.
     Sub* sub_of(QByteArrayView sub) {
@@ -368,12 +375,13 @@ private:
         Sub& s = subs_[size_t(at)];
         if (!s.known) {
             s.known = true;
-            s.folder = kind_at(path_of(sub)) == Kind::folder;
+            s.folder = folder_of(sub) != nullptr;
         }
         return &s;
     }
 
-    QByteArray root_;
+    Tree& tree_;
+    QByteArray base_;
     Listing top_;
     std::vector<Sub> subs_;
 };
@@ -383,7 +391,7 @@ struct Kept {
     QStringList& names;
     qsizetype& more;
     void add(const Record& record, size_t i) {
-        if (names.size() < FileSwitch::kMostKeptNames) names << record.rel(i);
+        if (names.size() < FileSwitch::kMostKeptNames) names << shown_name(record.bytes_of(record.names[i]));
         else ++more;
     }
 };
@@ -393,69 +401,64 @@ struct Kept {
 // that cannot take its staged file is kept as it is: a folder stands there, its sub-folder
 // is no folder, or the staging holds no plain file for it (a link is never renamed into
 // place). false: a file could not be switched (why); the set may be mixed.
-bool apply(const QString& folder, const QString& staging, const Record& record, bool first, Kept kept, QString& why) {
-    Standing in_folder(folder), in_staging(staging);
-    QSet<QString> subs;
+bool apply(const Folder& root, const Record& record, bool first, Kept kept, QString& why) {
+    Tree tree(root);
+    Standing in_folder(tree, QByteArray()), in_staging(tree, kStagingName);
+    QSet<QByteArray> subs;
     for (size_t i = 0; i < record.names.size(); ++i) {
         const Record::Name& n = record.names[i];
         const QByteArrayView bytes = record.bytes_of(n);
-        const qsizetype slash = bytes.indexOf('/');
-        const QByteArrayView sub = slash < 0 ? QByteArrayView() : bytes.first(slash);
-        const QByteArrayView name = slash < 0 ? bytes : bytes.sliced(slash + 1);
+        const auto [sub, name] = split(bytes);
         if (!sub.isEmpty()) {
             if (!in_folder.is_folder(sub)) {
                 kept.add(record, i);
                 continue;
             }
-            if (in_folder.first_use(sub)) subs.insert(QString::fromUtf8(sub));
+            if (in_folder.first_use(sub)) subs.insert(sub);
         }
-        const Kind stands = in_folder.kind(sub, name, bytes);
+        const Kind stands = in_folder.kind(sub, name);
         if (stands == Kind::folder) {
             kept.add(record, i);
             continue;
         }
+        const Folder* folder = in_folder.folder_of(sub);
         bool ok = true;
         if (n.kind == kRemove) {
-            ok = stands == Kind::none || remove_file(folder + u'/' + record.rel(i));
+            ok = stands == Kind::none || remove_file_at(folder->fd(), name, folder->path_of(name));
         } else {
             const bool staged_sub = sub.isEmpty() || in_staging.is_folder(sub);
-            const Kind staged = staged_sub ? in_staging.kind(sub, name, bytes) : Kind::other;
-            if (staged == Kind::file)
-                ok = rename_file(staging + u'/' + record.rel(i), folder + u'/' + record.rel(i));
-            else if (first || staged != Kind::none || stands == Kind::none)
+            const Kind staged = staged_sub ? in_staging.kind(sub, name) : Kind::other;
+            if (staged == Kind::file) {
+                const Folder* from = in_staging.folder_of(sub);
+                ok = rename_file_at(from->fd(), name, folder->fd(), name, from->path_of(name));
+            } else if (first || staged != Kind::none || stands == Kind::none) {
                 kept.add(record, i);
+            }
         }
         if (!ok) {
             why = last_file_error();
             return false;
         }
     }
-    return sync_folders(folder, subs, why);
+    return sync_folders(tree, QByteArray(), subs, why);
 }
 
-// The names in a folder, opened without following a link in its place.
-bool names_in(const QString& folder, QStringList& names, QString& why) {
-    std::vector<FolderEntry> entries;
-    if (!list_folder_entries(folder, false, entries, why)) return false;
-    for (FolderEntry& e : entries) names << std::move(e.name);
-    return true;
-}
-
-// path and, for a folder, all below it; a link goes as a link, what it names stays.
-bool remove_tree(const QString& path, QString& why) {
-    const Kind kind = kind_of(path);
+// name in parent and, for a folder, all below it; a link goes as a link, what it names stays.
+bool remove_tree(const Folder& parent, const QByteArray& name, QString& why) {
+    const Kind kind = kind_in(parent.fd(), name);
     if (kind == Kind::none) return true;
     if (kind != Kind::folder) {
-        if (remove_file(path)) return true;
+        if (remove_file_at(parent.fd(), name, parent.path_of(name))) return true;
         why = last_file_error();
         return false;
     }
-    QStringList names;
-    if (!names_in(path, names, why)) return false;
+    Folder folder;
+    std::vector<FolderEntry> entries;
+    if (!folder.open_in(parent, name, why) || !list_folder_entries(folder, entries, why)) return false;
     bool ok = true;
-    for (const QString& name : std::as_const(names)) ok = remove_tree(path + u'/' + name, why) && ok;
+    for (const FolderEntry& e : entries) ok = remove_tree(folder, e.name, why) && ok;
     if (!ok) return false;
-    if (::rmdir(QFile::encodeName(path).constData()) == 0) return true;
+    if (::unlinkat(parent.fd(), name.constData(), AT_REMOVEDIR) == 0) return true;
     why = error_of(errno);
     return false;
 }
@@ -464,63 +467,93 @@ bool remove_tree(const QString& path, QString& why) {
 // record are never finished. A link in its place goes as a link; anything else that is no
 // folder stays (it is not ours). had_any: something of a switch was there. false: something
 // is left (why); an empty folder that cannot be removed is no trouble.
-bool clear_staging_folder(const QString& staging, bool& had_any, QString& why) {
+bool clear_staging_folder(const Folder& root, bool& had_any, QString& why) {
     had_any = false;
-    const Kind kind = kind_of(staging);
+    const Kind kind = kind_in(root.fd(), kStagingName);
     if (kind == Kind::none) return true;
     if (kind == Kind::link) {
-        if (remove_file(staging)) return true;
+        if (remove_file_at(root.fd(), kStagingName, root.path_of(kStagingName))) return true;
         why = last_file_error();
         return false;
     }
-    if (kind != Kind::folder) {
+    Folder staging;
+    if (kind != Kind::folder || !staging.open_in(root, kStagingName, why)) {
         why = error_of(ENOTDIR);
         return false;
     }
-    const QString record = staging + u'/' + kRecordName;
-    if (kind_of(record) != Kind::none) {
+    if (kind_in(staging.fd(), kRecordName) != Kind::none) {
         had_any = true;
-        if (!remove_tree(record, why)) return false;
-        if (!sync_folder(staging)) {
+        if (!remove_tree(staging, kRecordName, why)) return false;
+        if (!sync_folder_at(staging.fd(), staging.path())) {
             why = last_file_error();
             return false;
         }
     }
-    QStringList names;
-    if (!names_in(staging, names, why)) return false;
+    std::vector<FolderEntry> entries;
+    if (!list_folder_entries(staging, entries, why)) return false;
     bool ok = true;
-    for (const QString& name : std::as_const(names)) {
+    for (const FolderEntry& e : entries) {
         had_any = true;
-        ok = remove_tree(staging + u'/' + name, why) && ok;
+        ok = remove_tree(staging, e.name, why) && ok;
     }
     if (!ok) return false;
-    if (::rmdir(QFile::encodeName(staging).constData()) == 0 || !had_any) return true;
+    if (::unlinkat(root.fd(), kStagingName.constData(), AT_REMOVEDIR) == 0 || !had_any) return true;
     why = error_of(errno);
+    return false;
+}
+
+// Copies from's file rel to the staging, every byte through the file layer, synced. A new file
+// of its own: never one that stands there already, nor the file a link names. read_failed:
+// the failure was from's (it could not be opened or read); not_regular: it was no regular file.
+bool copy_synced(Tree& tree, const Folder& from, const QByteArray& rel, QString& why, bool& read_failed,
+                 bool& not_regular_file) {
+    read_failed = true;
+    QFile in;
+    if (!open_file_below(in, from, rel, why, &not_regular_file)) return false;
+    read_failed = false;
+    const auto [sub, name] = split(rel);
+    const Folder* staged = tree.folder(joined(kStagingName, sub), &why);
+    const Folder* target = tree.folder(sub, &why);
+    if (!staged || !target) return false;
+    FileAt out(staged->path_of(name));
+    if (!out.create(staged->fd(), name)) {
+        why = last_file_error();
+        return false;
+    }
+    struct stat st {};
+    if (::fstatat(target->fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(out.handle(), st.st_mode & 07777);
+    if (copy_file_data(in, out, why)) return true;
+    read_failed = in.error() != QFileDevice::NoError;
     return false;
 }
 
 } // namespace
 
-QString FileSwitch::staging_folder(const QString& folder) { return folder + u'/' + kStagingName; }
+QString FileSwitch::staging_folder(const QString& folder) { return folder + u'/' + QString::fromLatin1(kStagingName); }
 
-FileSwitch::FileSwitch(const QString& folder) : folder_(folder), staging_(staging_folder(folder)) {}
+FileSwitch::FileSwitch(const Folder& folder) : folder_(folder) {}
 
 FileSwitch::~FileSwitch() {
     QString why;
     if (staged_ && !made_) clear_staging(why);
 }
 
-void FileSwitch::copy_in(const QString& rel, const QString& from, int tag) { changes_.push_back({rel, from, tag}); }
+void FileSwitch::copy_in(const QByteArray& rel, const Folder& from, int tag, bool may_leave_out) {
+    changes_.push_back({rel, &from, tag, may_leave_out});
+}
 
-void FileSwitch::remove(const QString& rel, int tag) { changes_.push_back({rel, QString(), tag}); }
+void FileSwitch::remove(const QByteArray& rel, int tag) { changes_.push_back({rel, nullptr, tag}); }
 
 bool FileSwitch::clear_staging(QString& why) {
     bool had_any = false;
-    return clear_staging_folder(staging_, had_any, why);
+    return clear_staging_folder(folder_, had_any, why);
 }
 
 bool FileSwitch::stage(QString& why, int& failed_tag) {
     failed_tag = 0;
+    not_copied_.clear();
+    unreadable_.clear();
     auto failed = [&](const Change& c, const QString& text) {
         why = text;
         failed_tag = c.tag;
@@ -528,33 +561,52 @@ bool FileSwitch::stage(QString& why, int& failed_tag) {
         clear_staging(clear_why);
         return false;
     };
+    if (!folder_.is_open()) {
+        why = error_of(EBADF);
+        return false;
+    }
     // A switch cut short is settled before a new one starts, and its staging is gone.
     Settlement earlier;
     if (!settle(folder_, earlier, why)) return false;
     if (!earlier.not_cleared.isEmpty()) {
-        why = earlier.not_cleared + QStringLiteral(" (") + path_in_message(QDir::toNativeSeparators(staging_)) + u')';
+        why = earlier.not_cleared + QStringLiteral(" (") +
+              path_in_message(QDir::toNativeSeparators(staging_folder(folder_.path()))) + u')';
         return false;
     }
-    if (!make_folder(staging_, why)) return false;
-    QSet<QString> subs;
-    for (const Change& c : changes_) {
+    Tree tree(folder_);
+    if (!make_folder(tree, kStagingName, why)) return false;
+    QSet<QByteArray> subs;
+    for (Change& c : changes_) {
+        c.left_out = false;
         if (!valid_rel(c.rel)) return failed(c, error_of(EINVAL));
-        const QString target = folder_ + u'/' + c.rel;
-        // A folder in a file's place cannot be renamed over: found now, not half way through the switch.
-        if (is_folder(target)) return failed(c, error_of(EISDIR));
-        const QString sub = sub_folder_of(c.rel);
+        const auto [sub, name] = split(c.rel);
         QString folder_why;
         if (!sub.isEmpty() && !subs.contains(sub)) {
-            if (!make_folder(folder_ + u'/' + sub, folder_why) || !make_folder(staging_ + u'/' + sub, folder_why))
+            if (!make_folder(tree, sub, folder_why) || !make_folder(tree, joined(kStagingName, sub), folder_why))
                 return failed(c, folder_why);
             subs.insert(sub);
         }
+        // A folder in a file's place cannot be renamed over: found now, not half way through the switch.
+        const Folder* target = tree.folder(sub, &folder_why);
+        if (!target) return failed(c, folder_why);
+        if (kind_in(target->fd(), name) == Kind::folder) return failed(c, error_of(EISDIR));
+        if (!c.from) continue;
         QString copy_why;
-        if (!c.from.isEmpty() && !copy_synced(c.from, c.rel, staging_ + u'/' + c.rel, target, copy_why))
+        bool read_failed = false, not_regular_file = false;
+        if (copy_synced(tree, *c.from, c.rel, copy_why, read_failed, not_regular_file)) continue;
+        if (!c.may_leave_out || !read_failed) {
+            if (read_failed) unreadable_ = c.rel;
             return failed(c, copy_why);
+        }
+        // What a part-way read left staged is no copy of the file.
+        if (const Folder* staged = tree.folder(joined(kStagingName, sub));
+            staged && !remove_file_at(staged->fd(), name, staged->path_of(name)))
+            return failed(c, last_file_error());
+        c.left_out = true;
+        not_copied_.push_back({c.rel, copy_why, not_regular_file});
     }
     QString sync_why;
-    if (!sync_folders(staging_, subs, sync_why) || !sync_folders(folder_, subs, sync_why)) {
+    if (!sync_folders(tree, kStagingName, subs, sync_why) || !sync_folders(tree, QByteArray(), subs, sync_why)) {
         why = sync_why;
         clear_staging(sync_why);
         return false;
@@ -571,27 +623,30 @@ bool FileSwitch::make(bool keep_record, bool& committed, QString& why) {
     }
     Record entries;
     for (const Change& c : changes_) {
-        const QByteArray name = c.rel.toUtf8();
-        entries.names.push_back({quint32(entries.bytes.size()), quint16(name.size()), c.from.isEmpty() ? kRemove : kReplace});
-        entries.bytes += name;
-        entries.given << c.rel;
+        if (c.left_out) continue;
+        entries.names.push_back({quint32(entries.bytes.size()), quint16(c.rel.size()), c.from ? kReplace : kRemove});
+        entries.bytes += c.rel;
     }
     const QByteArray record = encode_record(entries);
-    const QString path = staging_ + u'/' + kRecordName;
-    QFile f(path);
-    bool ok = f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
-    if (!ok) why = f.errorString();
+    Folder staging;
+    bool ok = staging.open_in(folder_, kStagingName, why);
+    FileAt f(staging.path_of(kRecordName));
+    if (ok && !f.create(staging.fd(), kRecordName)) {
+        ok = false;
+        why = last_file_error();
+    }
     if (ok) {
         ok = write_at(f, 0, record) && sync_file(f);
         f.close();
-        ok = ok && sync_folder(staging_);
+        ok = ok && sync_folder_at(staging.fd(), staging.path());
         if (!ok) why = last_file_error();
     }
     if (!ok) {
         // The record is the commit point: a whole one that cannot be taken away stands.
         Record on_disk;
-        const bool gone = remove_file(path) && sync_folder(staging_);
-        if (gone || !read_record(path, on_disk)) {
+        const bool gone = staging.is_open() && remove_file_at(staging.fd(), kRecordName, f.fileName()) &&
+                          sync_folder_at(staging.fd(), staging.path());
+        if (gone || !read_record(folder_, on_disk)) {
             QString clear_why;
             clear_staging(clear_why);
             return false;
@@ -600,7 +655,7 @@ bool FileSwitch::make(bool keep_record, bool& committed, QString& why) {
     committed = made_ = true;
     QStringList kept;
     qsizetype more = 0;
-    if (!apply(folder_, staging_, entries, true, {kept, more}, why)) return false;
+    if (!apply(folder_, entries, true, {kept, more}, why)) return false;
     if (!kept.isEmpty()) {
         // Only a change made to the folders since stage() keeps a name; the record stays for a settle.
         why = paths_in_message(kept, more) + QStringLiteral(" could not be replaced");
@@ -611,21 +666,27 @@ bool FileSwitch::make(bool keep_record, bool& committed, QString& why) {
 
 bool FileSwitch::close(QString& why) { return clear_staging(why); }
 
-bool FileSwitch::settle(const QString& folder, Settlement& done, QString& why) {
+bool FileSwitch::settle(const Folder& folder, Settlement& done, QString& why) {
     done = Settlement{};
-    const QString staging = staging_folder(folder);
-    const Kind kind = kind_of(staging);
+    const Kind kind = kind_in(folder.fd(), kStagingName);
     if (kind == Kind::none) return true;
     Record entries;
-    if (kind == Kind::folder && read_record(staging + u'/' + kRecordName, entries)) {
-        if (!apply(folder, staging, entries, false, {done.kept, done.kept_more}, why)) return false;
+    if (kind == Kind::folder && read_record(folder, entries)) {
+        if (!apply(folder, entries, false, {done.kept, done.kept_more}, why)) return false;
         done.what = Settled::finished;
     }
     bool had_any = false;
     QString clear_why;
-    if (!clear_staging_folder(staging, had_any, clear_why)) done.not_cleared = clear_why;
+    if (!clear_staging_folder(folder, had_any, clear_why)) done.not_cleared = clear_why;
     if (had_any && done.what == Settled::nothing) done.what = Settled::undone;
     return true;
+}
+
+bool FileSwitch::settle(const QString& folder, Settlement& done, QString& why) {
+    done = Settlement{};
+    Folder opened;
+    QString open_why;
+    return !opened.open(folder, true, open_why) || settle(opened, done, why);
 }
 
 } // namespace qb

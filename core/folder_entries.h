@@ -1,26 +1,59 @@
 #pragma once
-// A folder's own files, read without following a link below it. A copy that listed a name
-// as a file opens it through the same rule, so a link put in its place in between (or in
-// place of a folder on its way) is refused, not read.
+// A folder's own files, read without following a link below it. A name is the bytes it is
+// on the disk: one that is no UTF-8 (written in another code page) is listed, opened and
+// written by those bytes, never by a decoded text. A folder is opened once and what is
+// below it is reached through that handle, so a path that is swapped for a link (or for
+// another folder) while it is open changes nothing of what is read or written.
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <vector>
 
 namespace qb {
 
+class Folder {
+public:
+    Folder() = default;
+    ~Folder();
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&& other) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    // follow: the last name of path may be a link (a folder the user picked, the program
+    // folder); no other name below it is followed later.
+    bool open(const QString& path, bool follow, QString& why);
+    // A folder directly inside parent, never reached through a link.
+    bool open_in(const Folder& parent, QByteArrayView name, QString& why);
+    bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // The path it was opened by: what messages and the file layer's fault hooks are told.
+    const QString& path() const { return path_; }
+    QString path_of(QByteArrayView rel) const;
+
+private:
+    int fd_ = -1;
+    QString path_;
+};
+
 struct FolderEntry {
     enum Kind { file, folder, link, special };  // special: a FIFO, a socket or a device
-    QString name;
+    QByteArray name;
     Kind kind = special;
 };
 
-// The entries of folder in listing order, "." and ".." left out; none is followed through a
-// link. follow_folder: folder's own name may be a link (a folder the user picked).
-bool list_folder_entries(const QString& folder, bool follow_folder, std::vector<FolderEntry>& entries, QString& why);
+// The entries of folder in listing order, "." and ".." left out; none is followed through a link.
+bool list_folder_entries(const Folder& folder, std::vector<FolderEntry>& entries, QString& why);
 
-// Opens folder/rel for reading (rel: names joined by '/'), no name of rel followed through a
-// link, and only when it is a regular file: a FIFO would hold open() until a writer came,
-// and opening a device can act on it. follow_folder as above.
-bool open_file_below(QFile& file, const QString& folder, bool follow_folder, const QString& rel, QString& why);
+// Opens folder's rel for reading (rel: names joined by '/'), no name of rel followed through
+// a link, and only when it is a regular file: a FIFO would hold open() until a writer came,
+// and opening a device can act on it. not_regular: what stands there (or stood there when it
+// was opened) is no regular file; false with every other failure.
+bool open_file_below(QFile& file, const Folder& folder, QByteArrayView rel, QString& why, bool* not_regular = nullptr);
+
+// A name as messages and the log show it: its UTF-8 as text, and each byte that is no part
+// of UTF-8 as \xE9, so that two names are never shown alike.
+QString shown_name(QByteArrayView name);
 
 } // namespace qb

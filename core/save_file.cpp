@@ -1,6 +1,7 @@
 #include "core/save_file.h"
 
 #include "core/file_io.h"
+#include "core/folder_entries.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,18 +33,23 @@ QString replaced_file(const QString& path) {
     return target;
 }
 
-// A temporary name beside target: hidden, marked, random.
+// A temporary name beside the file name: hidden, marked, random. Beside a name at the file
+// system's limit, the temporary takes a shorter one, cut between characters.
+QByteArray temporary_name(QByteArrayView name) {
+    const QByteArray suffix =
+        (kSaveMark + QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'))).toLatin1();
+    QByteArray kept = name.toByteArray();
+    while (!kept.isEmpty() && 1 + kept.size() + suffix.size() > kMaxNameBytes) {
+        kept.chop(1);
+        while (!kept.isEmpty() && (uchar(kept.back()) & 0xC0) == 0x80) kept.chop(1);
+        if (!kept.isEmpty() && uchar(kept.back()) >= 0xC0) kept.chop(1);
+    }
+    return '.' + kept + suffix;
+}
+
 QString temporary_beside(const QString& target) {
     const QFileInfo info(target);
-    const QString suffix =
-        kSaveMark + QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
-    QString name = info.fileName();
-    // Beside a name at the file system's limit, the temporary takes a shorter one.
-    while (!name.isEmpty() && QFile::encodeName(u'.' + name + suffix).size() > kMaxNameBytes) {
-        name.chop(1);
-        if (!name.isEmpty() && name.back().isHighSurrogate()) name.chop(1);
-    }
-    return info.absolutePath() + QStringLiteral("/.") + name + suffix;
+    return info.absolutePath() + u'/' + QFile::decodeName(temporary_name(QFile::encodeName(info.fileName())));
 }
 
 // The whole file through a temporary one beside it, which fill writes; see save_whole_file.
@@ -114,6 +121,43 @@ bool copy_file_data(QFile& from, QFile& to, QString& why) {
 
 bool copy_whole_file(QFile& from, const QString& to, QString* error) {
     return write_whole_file(to, [&](QFile& out, QString& why) { return copy_file_data(from, out, why); }, error);
+}
+
+bool copy_whole_file_at(QFile& from, const Folder& folder, const QByteArray& name, QString& why, bool& read_failed) {
+    read_failed = false;
+    struct stat old {};
+    const bool stands = ::fstatat(folder.fd(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    // A link in the file's place is replaced by the file, never written through.
+    if (stands && !S_ISLNK(old.st_mode)) {
+        if (const QString not_file = not_regular(old.st_mode); !not_file.isEmpty()) {
+            why = not_file;
+            return false;
+        }
+    }
+    const bool has_old = stands && S_ISREG(old.st_mode);
+    // Nobody else may read the new file before it has the old one's permissions.
+    std::unique_ptr<FileAt> out;
+    QByteArray temporary;
+    for (int tries = 1;; ++tries) {
+        temporary = temporary_name(name);
+        out = std::make_unique<FileAt>(folder.path_of(temporary));
+        if (out->create(folder.fd(), temporary, has_old ? 0600 : 0666)) break;
+        struct stat st {};
+        if (tries == 10 || ::fstatat(folder.fd(), temporary.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            why = last_file_error();
+            return false;
+        }
+    }
+    if (has_old) ::fchmod(out->handle(), old.st_mode & 07777);
+    bool ok = copy_file_data(from, *out, why);
+    read_failed = !ok && from.error() != QFileDevice::NoError;
+    out->close();
+    if (ok && !rename_file_at(folder.fd(), temporary, folder.fd(), name, out->fileName())) {
+        ok = false;
+        why = last_file_error();
+    }
+    if (!ok) remove_file_at(folder.fd(), temporary, out->fileName());
+    return ok;
 }
 
 QString replacement_path(const QString& path) { return replaced_file(path) + QStringLiteral(".new"); }

@@ -5,6 +5,8 @@
 
 namespace qb {
 
+class Folder;
+
 // Replaces a whole file (a report, an export, pref.dat) through a temporary one beside it,
 // written, synced and renamed over it through core/file_io: any failure leaves the old file
 // as it was and removes the temporary one. The old file's permissions are kept; a link
@@ -14,6 +16,10 @@ namespace qb {
 bool save_whole_file(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // The same with a copy of what is left of the file from.
 bool copy_whole_file(QFile& from, const QString& to, QString* error = nullptr);
+// The same for the file name in an open folder (core/folder_entries.h), by the bytes of its
+// name; a link in its place is replaced, never written through. read_failed: from could not
+// be read (the failure was not the writing's).
+bool copy_whole_file_at(QFile& from, const Folder& folder, const QByteArray& name, QString& why, bool& read_failed);
 // What is left of from, written into to from its start through core/file_io, then synced.
 bool copy_file_data(QFile& from, QFile& to, QString& why);
 

@@ -1,5 +1,6 @@
 // Backup to a folder and restore from it, on temporary program and backup folders.
 #include "core/file_switch.h"
+#include "core/folder_entries.h"
 #include "core/ole_date.h"
 #include "support/fakes.h"
 #include "support/file_faults.h"
@@ -281,8 +282,8 @@ void TestBackup::restore_refusals_data() {
     QTest::newRow("no chklist.dat") << "chklist.dat" << "Error: Backup folder missing file: chklist.dat Restore Aborted";
     QTest::newRow("no VarData.dat") << "VarData.dat" << "Error: Backup folder missing file: VarData.dat Restore Aborted";
     QTest::newRow("inside the program folder") << "inside" << "Error: Unable to Restore Data. The backup folder ";
-    QTest::newRow("entries.dat a link") << "linked entries.dat"
-                                        << "Error: Backup folder missing file: entries.dat Restore Aborted";
+    QTest::newRow("entries.dat a link")
+        << "linked entries.dat" << "Error: Backup folder file entries.dat: Not a regular file but a symbolic link. Restore Aborted";
 }
 
 void TestBackup::restore_refusals() {
@@ -361,19 +362,25 @@ void TestBackup::restore_failure_midway() {
 
 void TestBackup::copy_folder_files_reports_the_file() {
     CoreFixture fx;
-    make_file(fx.path("src/a.txt"), "a");
-    write_file(fx.path("blocker"), "a file, not a folder");
-    fx.core->copy_folder_files(fx.path("src"), fx.path("blocker"));
+    make_file(fx.path("from/src/a.txt"), "a");
+    make_file(fx.path("to/src"), "a file, not a folder");
+    QDir().mkpath(fx.path("again"));
+    Folder from, to, again;
+    QString why;
+    QVERIFY(from.open(fx.path("from"), true, why) && to.open(fx.path("to"), true, why) && again.open(fx.path("again"), true, why));
+    fx.core->copy_folder_files(from, "src", to);
     QCOMPARE(fx.messages.boxes.size(), 1);
     const QString text = fx.messages.boxes[0].second;
     QVERIFY2(text.startsWith("Error: Copy files in Sub-Folder error: "), qPrintable(text));
-    QVERIFY2(text.endsWith(". Source: " + fx.path("src") + ", Dest: " + fx.path("blocker") + " Filename: "),
+    QVERIFY2(text.endsWith(". Source: " + fx.path("from/src") + ", Dest: " + fx.path("to/src") + " Filename: "),
              qPrintable(text));
+    // The file that was not copied is told with the rest.
+    QCOMPARE(fx.core->copy_left_out.not_copied, 1);
 
     // A destination that exists as a folder takes the files, replacing older ones.
-    make_file(fx.path("dst/a.txt"), "old");
-    fx.core->copy_folder_files(fx.path("src"), fx.path("dst"));
-    QCOMPARE(read_file(fx.path("dst/a.txt")), QByteArray("a"));
+    make_file(fx.path("again/src/a.txt"), "old");
+    fx.core->copy_folder_files(from, "src", again);
+    QCOMPARE(read_file(fx.path("again/src/a.txt")), QByteArray("a"));
     QCOMPARE(fx.messages.boxes.size(), 1);
 }
 
@@ -699,10 +706,8 @@ void TestBackup::damaged_switch_records_are_not_followed_data() {
     QTest::newRow("a file above the folder") << switch_record({"../victim.dat"});
     QTest::newRow("a path below a sub-folder") << switch_record({"WebData/x/victim.dat"});
     QTest::newRow("an absolute path") << switch_record({"/tmp/victim.dat"});
-    // A switch names each file once, by the UTF-8 of its name.
+    // A switch names each file once, by the bytes of its name.
     QTest::newRow("a file named twice") << switch_record({"entries.dat", "entries.dat"});
-    QTest::newRow("a name that is no UTF-8") << switch_record({"entries.dat\xff"});
-    QTest::newRow("a name behind a byte order mark") << switch_record({"\xEF\xBB\xBF" "entries.dat"});
 }
 
 // Only a whole record of the program's own names is followed: a torn, damaged or foreign

@@ -163,12 +163,16 @@ void TestBackupLinks::link_put_in_place_during_the_copy_is_not_read_data() {
     QTest::addColumn<bool>("restore");
     QTest::addColumn<QString>("rel");    // what becomes a link to the same name outside
     QTest::addColumn<QString>("below");  // once the copy writes below this folder ("" the target's)
-    QTest::addColumn<QString>("told");
-    QTest::newRow("backup, a page") << false << "WebData/page.htm" << "" << "Error: Unable to Backup Data. Progress: 5 Error: ";
-    QTest::newRow("backup, a page folder") << false << "WebData" << "" << "Error: Unable to Backup Data. Progress: 5 Error: ";
-    QTest::newRow("restore, pref.dat") << true << "pref.dat" << "" << "Error: Unable to Restore Data. Progress: 4 Error: ";
-    QTest::newRow("restore, a page folder")
-        << true << "WebData" << "WebData" << "Error: Copy files in Sub-Folder error: ";
+    QTest::addColumn<QString>("told");   // the box; "" for none
+    QTest::addColumn<QStringList>("left_out");
+    // A page is left out and told, as one that was a link when it was listed.
+    QTest::newRow("backup, a page") << false << "WebData/page.htm" << "" << "" << QStringList{"WebData/page.htm"};
+    QTest::newRow("backup, a page folder")
+        << false << "WebData" << "" << "" << QStringList{"WebData/page.htm", "WebData/second.htm"};
+    QTest::newRow("restore, pref.dat") << true << "pref.dat" << "" << "Error: Unable to Restore Data. Progress: 4 Error: "
+                                       << QStringList();
+    // The folder is read through what was opened: the link taking its path changes nothing.
+    QTest::newRow("restore, a page folder") << true << "WebData" << "WebData" << "" << QStringList();
 }
 
 // What was a file or a folder when the copy looked becomes a link before it is opened: it is
@@ -178,6 +182,7 @@ void TestBackupLinks::link_put_in_place_during_the_copy_is_not_read() {
     QFETCH(QString, rel);
     QFETCH(QString, below);
     QFETCH(QString, told);
+    QFETCH(QStringList, left_out);
     Folders f;
     Elsewhere out;
     const QString from = restore ? f.backup() : f.program();
@@ -185,14 +190,22 @@ void TestBackupLinks::link_put_in_place_during_the_copy_is_not_read() {
     // A page changed since the backup, so that the copy has something to bring.
     make_file(from + "/WebData/page.htm", "own page, newer");
     LinkOnFirstWrite swap(to + u'/' + below, from, rel, out.path(rel));
+    bool done = false;
     {
         FaultScope scope(&swap);
-        f.run(restore);
+        done = f.run(restore);
     }
     QVERIFY(swap.done);
     QCOMPARE(out.copies_in(to), QStringList());
-    QCOMPARE(f.fx.messages.box_texts().size(), 1);
-    QVERIFY2(f.fx.messages.box_texts()[0].startsWith(told), qPrintable(f.fx.messages.box_texts()[0]));
+    if (told.isEmpty()) {
+        QVERIFY(done);
+        QCOMPARE(f.fx.messages.box_texts(), QStringList());
+        QCOMPARE(f.logged_left_out(restore), left_out);
+    } else {
+        QCOMPARE(f.fx.messages.box_texts().size(), 1);
+        QVERIFY2(f.fx.messages.box_texts()[0].startsWith(told), qPrintable(f.fx.messages.box_texts()[0]));
+    }
+    if (restore && rel == "WebData") QCOMPARE(read_file(to + "/WebData/page.htm"), QByteArray("own page, newer"));
 }
 
 QTEST_MAIN(TestBackupLinks)

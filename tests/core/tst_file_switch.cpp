@@ -14,6 +14,13 @@ using namespace qb::test;
 
 namespace {
 
+Folder opened(const QString& path) {
+    Folder folder;
+    QString why;
+    if (!folder.open(path, true, why)) qWarning("%s: %s", qPrintable(path), qPrintable(why));
+    return folder;
+}
+
 // A folder of files to switch, and a folder beside it that no switch may touch.
 struct Folders {
     Folders() {
@@ -179,10 +186,11 @@ void TestFileSwitch::staging_writes_through_no_link() {
     make_file(f.root.path() + "/new/b.dat", "new b");
     make_file(f.root.path() + "/new/WebData/p.htm", "new p");
     const QMap<QString, QByteArray> outside = files_below(f.outside()), own = f.own();
-    FileSwitch files(f.folder());
-    files.copy_in("a.dat", f.root.path() + "/new", 1);
-    files.copy_in("b.dat", f.root.path() + "/new", 2);
-    files.copy_in("WebData/p.htm", f.root.path() + "/new", 3);
+    const Folder into = opened(f.folder()), from = opened(f.root.path() + "/new");
+    FileSwitch files(into);
+    files.copy_in("a.dat", from, 1);
+    files.copy_in("b.dat", from, 2);
+    files.copy_in("WebData/p.htm", from, 3);
     PlantLink plant(f.staged("a.dat"), f.staged(planted), f.outside() + u'/' + target);
     QString why;
     int failed_tag = 0;
@@ -210,11 +218,12 @@ void TestFileSwitch::record_writes_through_no_link() {
     Folders f;
     make_file(f.root.path() + "/new/a.dat", "new a");
     const QMap<QString, QByteArray> outside = files_below(f.outside()), own = f.own();
-    FileSwitch files(f.folder());
-    files.copy_in("a.dat", f.root.path() + "/new", 1);
+    const Folder into = opened(f.folder()), from = opened(f.root.path() + "/new");
+    FileSwitch files(into);
+    files.copy_in("a.dat", from, 1);
     QString why;
     int failed_tag = 0;
-    QVERIFY(files.stage(why, failed_tag));
+    QVERIFY2(files.stage(why, failed_tag), qPrintable(why));
     QVERIFY(make_link(f.outside() + u'/' + target, f.staged("switch.journal")));
     bool committed = true;
     const bool made = files.make(false, committed, why);
@@ -313,9 +322,10 @@ void TestFileSwitch::switch_steps_in_order() {
     Folders f;
     make_file(f.root.path() + "/new/a.dat", "new a");
     make_file(f.root.path() + "/new/WebData/p.htm", "new p");
-    FileSwitch files(f.folder());
-    files.copy_in("a.dat", f.root.path() + "/new", 1);
-    files.copy_in("WebData/p.htm", f.root.path() + "/new", 2);
+    const Folder into = opened(f.folder()), from = opened(f.root.path() + "/new");
+    FileSwitch files(into);
+    files.copy_in("a.dat", from, 1);
+    files.copy_in("WebData/p.htm", from, 2);
     QString why;
     int failed_tag = 0;
     QVERIFY(files.stage(why, failed_tag));
@@ -350,9 +360,10 @@ void TestFileSwitch::failed_record_step_leaves_every_file() {
     make_file(f.root.path() + "/new/a.dat", "new a");
     make_file(f.root.path() + "/new/WebData/p.htm", "new p");
     const QMap<QString, QByteArray> own = f.own();
-    FileSwitch files(f.folder());
-    files.copy_in("a.dat", f.root.path() + "/new", 1);
-    files.copy_in("WebData/p.htm", f.root.path() + "/new", 2);
+    const Folder into = opened(f.folder()), from = opened(f.root.path() + "/new");
+    FileSwitch files(into);
+    files.copy_in("a.dat", from, 1);
+    files.copy_in("WebData/p.htm", from, 2);
     files.remove("b.dat", 3);
     QString why;
     int failed_tag = 0;
