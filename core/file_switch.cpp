@@ -56,9 +56,9 @@ QString error_of(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 // What stands at a name in a folder, the name not followed through a link.
 enum class Kind { none, folder, file, link, other };
 
-Kind kind_in(int folder, const QByteArray& name) {
+Kind kind_in(int folder, QByteArrayView name) {
     struct stat st {};
-    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Kind::none;
+    if (::fstatat(folder, name.toByteArray().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Kind::none;
     if (S_ISDIR(st.st_mode)) return Kind::folder;
     if (S_ISREG(st.st_mode)) return Kind::file;
     return S_ISLNK(st.st_mode) ? Kind::link : Kind::other;
@@ -70,11 +70,11 @@ QByteArray joined(QByteArrayView folder, QByteArrayView name) {
     return folder.toByteArray() + '/' + name.toByteArray();
 }
 
-// A name's folder below the root ("" for the root) and its own name.
-std::pair<QByteArray, QByteArray> split(QByteArrayView rel) {
+// A name's folder below the root ("" for the root) and its own name, views of rel.
+std::pair<QByteArrayView, QByteArrayView> split(QByteArrayView rel) {
     const qsizetype slash = rel.lastIndexOf('/');
-    if (slash < 0) return {QByteArray(), rel.toByteArray()};
-    return {rel.first(slash).toByteArray(), rel.sliced(slash + 1).toByteArray()};
+    if (slash < 0) return {QByteArrayView(), rel};
+    return {rel.first(slash), rel.sliced(slash + 1)};
 }
 
 // A file of the folder or of one of its direct sub-folders; never a hidden name, so never
@@ -269,7 +269,7 @@ bool make_folder(Tree& tree, QByteArrayView rel, QString& why) {
     const Folder* parent = tree.folder(parent_rel, &open_why);
     int err = ENOTDIR;
     if (parent) {
-        if (::mkdirat(parent->fd(), name.constData(), 0777) == 0 || errno == EEXIST) {
+        if (::mkdirat(parent->fd(), name.toByteArray().constData(), 0777) == 0 || errno == EEXIST) {
             if (tree.folder(rel)) return true;
         } else {
             err = errno;
@@ -322,7 +322,7 @@ public:
         return first;
     }
     // What stands at name in sub ("" for the folder itself), sub a folder.
-    Kind kind(QByteArrayView sub, const QByteArray& name) {
+    Kind kind(QByteArrayView sub, QByteArrayView name) {
         if (sub.isEmpty()) {
             if (top_.read && top_.find(name) < 0) return Kind::none;
         } else if (Sub* s = sub_of(sub)) {
@@ -414,23 +414,27 @@ bool apply(const Folder& root, const Record& record, bool first, Kept kept, QStr
                 kept.add(record, i);
                 continue;
             }
-            if (in_folder.first_use(sub)) subs.insert(sub);
+            if (in_folder.first_use(sub)) subs.insert(sub.toByteArray());
         }
         const Kind stands = in_folder.kind(sub, name);
         if (stands == Kind::folder) {
             kept.add(record, i);
             continue;
         }
-        const Folder* folder = in_folder.folder_of(sub);
         bool ok = true;
         if (n.kind == kRemove) {
-            ok = stands == Kind::none || remove_file_at(folder->fd(), name, folder->path_of(name));
+            if (stands != Kind::none) {
+                const Folder* folder = in_folder.folder_of(sub);
+                ok = folder && remove_file_at(folder->fd(), name.toByteArray(), folder->path_of(name));
+            }
         } else {
             const bool staged_sub = sub.isEmpty() || in_staging.is_folder(sub);
             const Kind staged = staged_sub ? in_staging.kind(sub, name) : Kind::other;
-            if (staged == Kind::file) {
-                const Folder* from = in_staging.folder_of(sub);
-                ok = rename_file_at(from->fd(), name, folder->fd(), name, from->path_of(name));
+            const Folder* from = staged == Kind::file ? in_staging.folder_of(sub) : nullptr;
+            const Folder* to = from ? in_folder.folder_of(sub) : nullptr;
+            if (from && to) {
+                const QByteArray own = name.toByteArray();
+                ok = rename_file_at(from->fd(), own, to->fd(), own, from->path_of(name));
             } else if (first || staged != Kind::none || stands == Kind::none) {
                 kept.add(record, i);
             }
@@ -511,7 +515,8 @@ bool copy_synced(Tree& tree, const Folder& from, const QByteArray& rel, QString&
     QFile in;
     if (!open_file_below(in, from, rel, why, &not_regular_file)) return false;
     read_failed = false;
-    const auto [sub, name] = split(rel);
+    const auto [sub_view, name_view] = split(rel);
+    const QByteArray sub = sub_view.toByteArray(), name = name_view.toByteArray();
     const Folder* staged = tree.folder(joined(kStagingName, sub), &why);
     const Folder* target = tree.folder(sub, &why);
     if (!staged || !target) return false;
@@ -579,7 +584,8 @@ bool FileSwitch::stage(QString& why, int& failed_tag) {
     for (Change& c : changes_) {
         c.left_out = false;
         if (!valid_rel(c.rel)) return failed(c, error_of(EINVAL));
-        const auto [sub, name] = split(c.rel);
+        const auto [sub_view, name_view] = split(c.rel);
+        const QByteArray sub = sub_view.toByteArray(), name = name_view.toByteArray();
         QString folder_why;
         if (!sub.isEmpty() && !subs.contains(sub)) {
             if (!make_folder(tree, sub, folder_why) || !make_folder(tree, joined(kStagingName, sub), folder_why))
