@@ -153,8 +153,8 @@ void Core::copy_folder_files(const Folder& from, const QByteArray& sub, const Fo
     QString name;
     auto failed = [&](const QString& why) {
         show_message(msg_error, QStringLiteral("Copy files in Sub-Folder error: ") + why + QStringLiteral(". Source: ") +
-                                    path_in_message(from.path_of(sub)) + QStringLiteral(", Dest: ") +
-                                    path_in_message(to.path_of(sub)) + QStringLiteral(" Filename: ") + path_in_message(name));
+                                    path_in_message(from.shown_path_of(sub)) + QStringLiteral(", Dest: ") +
+                                    path_in_message(to.shown_path_of(sub)) + QStringLiteral(" Filename: ") + path_in_message(name));
     };
     // The folder is one that its parent listed as a folder: a link in its place since is not
     // followed, nor is any below it.

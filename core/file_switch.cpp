@@ -115,14 +115,16 @@ public:
         for (auto it = open_.begin(); it != open_.end();)
             it = it->first == key || it->first.startsWith(key + '/') ? open_.erase(it) : std::next(it);
     }
-    QString path_of(QByteArrayView rel) const { return root_.path_of(rel); }
+    QString shown_path_of(QByteArrayView rel) const { return root_.shown_path_of(rel); }
 
 private:
     const Folder& root_;
     std::map<QByteArray, Folder> open_;
 };
 
-QString shown_path(const Tree& tree, QByteArrayView rel) { return path_in_message(QDir::toNativeSeparators(tree.path_of(rel))); }
+QString shown_path(const Tree& tree, QByteArrayView rel) {
+    return path_in_message(QDir::toNativeSeparators(tree.shown_path_of(rel)));
+}
 
 QByteArray encode_record(const Record& record) {
     QByteArray body;

@@ -105,6 +105,10 @@ QString Folder::path_of(QByteArrayView rel) const {
     return rel.isEmpty() ? path_ : (path_.endsWith(u'/') ? path_ : path_ + u'/') + QString::fromUtf8(rel);
 }
 
+QString Folder::shown_path_of(QByteArrayView rel) const {
+    return rel.isEmpty() ? path_ : (path_.endsWith(u'/') ? path_ : path_ + u'/') + shown_name(rel);
+}
+
 bool list_folder_entries(const Folder& folder, std::vector<FolderEntry>& entries, QString& why) {
     // The listing reads from its own descriptor, which starts at the folder's first entry.
     const int fd = folder.is_open() ? ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;

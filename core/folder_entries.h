@@ -31,6 +31,8 @@ public:
     // The path it was opened by: what messages and the file layer's fault hooks are told.
     const QString& path() const { return path_; }
     QString path_of(QByteArrayView rel) const;
+    // The same as a message shows it (shown_name).
+    QString shown_path_of(QByteArrayView rel) const;
 
 private:
     int fd_ = -1;
