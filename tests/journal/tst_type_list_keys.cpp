@@ -14,10 +14,6 @@ using namespace qb::test;
 class TestTypeListKeys : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        QVERIFY2(!xdotool_path().isEmpty(), "xdotool is not installed (scripts/test installs it)");
-    }
     void enter_that_picks_a_type_moves_on_data();
     void enter_that_picks_a_type_moves_on();
 };
@@ -76,14 +72,6 @@ void TestTypeListKeys::enter_that_picks_a_type_moves_on() {
     QCOMPARE(box->currentText(), QStringLiteral("Sell"));
 }
 
-int main(int argc, char** argv) {
-    XDisplay display;
-    if (!display.start() || !display.start_window_manager("openbox")) return 1;
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestTypeListKeys tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+QB_OPENBOX_TEST_MAIN(TestTypeListKeys)
 
 #include "tst_type_list_keys.moc"
