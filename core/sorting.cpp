@@ -164,6 +164,25 @@ void sort_by(QVector<SummaryEntry>& data, KeyOf key_of, TieOf tie_of) {
     }
 }
 
+} // namespace
+
+uint64_t sort_text_hash(QStringView text) {
+    const auto* p = reinterpret_cast<const char16_t*>(text.utf16());
+    qsizetype left = text.size();
+    uint64_t h = 0x9e3779b97f4a7c15u ^ uint64_t(left);
+    for (; left >= 4; p += 4, left -= 4) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        h = (h ^ word) * 0xff51afd7ed558ccdu;
+        h ^= h >> 32;
+    }
+    for (; left > 0; ++p, --left) h = ((h ^ *p) * 0x9e3779b97f4a7c15u) ^ (h >> 29);
+    h = (h ^ (h >> 33)) * 0xc4ceb9fe1a85ec53u;
+    return h ^ (h >> 33);
+}
+
+namespace {
+
 // A column's distinct texts, each found again through a hash of its own (with a
 // QHash<QString> a sorted table of 10,000 entries took four times as long to sort). A
 // look-up gives up after a few places and takes its text for a new one: that costs time
@@ -173,7 +192,7 @@ public:
     std::vector<QString> texts;
 
     int32_t id_of(const QString& text) {
-        const uint64_t h = hash_of(text);
+        const uint64_t h = sort_text_hash(text);
         size_t at = size_t(h) & mask;
         for (int probe = 0; probe < kProbes; ++probe, at = (at + 1) & mask) {
             const int32_t id = places[at];
@@ -193,21 +212,6 @@ private:
     std::vector<int32_t> places = std::vector<int32_t>(1024, -1);
     size_t mask = 1023;
     std::vector<uint64_t> hashes;
-
-    static uint64_t hash_of(QStringView text) {
-        const auto* p = reinterpret_cast<const char16_t*>(text.utf16());
-        qsizetype left = text.size();
-        uint64_t h = 0x9e3779b97f4a7c15u ^ uint64_t(left);
-        for (; left >= 4; p += 4, left -= 4) {
-            uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            h = (h ^ word) * 0xff51afd7ed558ccdu;
-            h ^= h >> 32;
-        }
-        for (; left > 0; ++p, --left) h = ((h ^ *p) * 0x9e3779b97f4a7c15u) ^ (h >> 29);
-        h = (h ^ (h >> 33)) * 0xc4ceb9fe1a85ec53u;
-        return h ^ (h >> 33);
-    }
 
     int32_t add(const QString& text, uint64_t h) {
         texts.push_back(text);

@@ -37,4 +37,7 @@ QString entry_topic_text(const SummaryEntry& entry);
 
 int16_t checklist_answer_status(const EntryChecklist& block);
 
+// The hash by which a sort by text finds each distinct text of its column again.
+uint64_t sort_text_hash(QStringView text);
+
 } // namespace qb

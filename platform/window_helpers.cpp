@@ -4,6 +4,7 @@
 
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -16,6 +17,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace qb {
 
@@ -79,25 +81,41 @@ protected:
             held_.append({watched, key->nativeScanCode(), key->key()});
             return false;
         }
-        // A key pressed in a widget's own drop-down (a combo box's list) is that widget's: the
-        // list closes on the press and the widget has the keyboard again for the release.
-        if (it == held_.end() && watched->isWidgetType())
+        // A key pressed in a box's drop-down list is the box's: the list closes on the press
+        // and the box has the keyboard again for the release, which the window system hands
+        // to the box's window first.
+        const QWidget* at = widget_of(watched);
+        if (it == held_.end() && at)
             it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) {
-                return same_key(h) && in_popup_of(h.receiver, static_cast<QWidget*>(watched));
+                const QComboBox* box = list_owner(widget_of(h.receiver));
+                return same_key(h) && box && (box == at || at->isAncestorOf(box));
             });
         if (it == held_.end()) return true;
         held_.erase(it);
+        // A key that came up before the program had the press still goes to the list, which
+        // has closed since: it is the box's too.
+        if (QComboBox* box = list_owner(at); box && !at->window()->isVisible() && box->hasFocus()) {
+            const std::unique_ptr<QEvent> release(event->clone());
+            QCoreApplication::sendEvent(box, release.get());
+            return true;
+        }
         return false;
     }
 
 private:
-    static bool in_popup_of(QObject* pressed, const QWidget* owner) {
-        if (!pressed || !pressed->isWidgetType()) return false;
-        const QWidget* w = static_cast<QWidget*>(pressed);
-        if (w->window()->windowType() != Qt::Popup) return false;
-        for (; w; w = w->parentWidget())
-            if (w == owner) return true;
-        return false;
+    // The widget itself, or the window's widget for its native window.
+    static QWidget* widget_of(QObject* receiver) {
+        if (!receiver) return nullptr;
+        if (receiver->isWidgetType()) return static_cast<QWidget*>(receiver);
+        if (!receiver->isWindowType()) return nullptr;
+        const auto* window = static_cast<QWindow*>(receiver);
+        return window->handle() ? QWidget::find(window->winId()) : nullptr;
+    }
+
+    // The combo box whose drop-down list the widget is in.
+    static QComboBox* list_owner(const QWidget* w) {
+        if (!w || w->window()->windowType() != Qt::Popup) return nullptr;
+        return qobject_cast<QComboBox*>(w->window()->parentWidget());
     }
 
     struct Held {

@@ -176,8 +176,10 @@ void Report::Do_report_Click() {
     }
     match_count = 0;
     if (!c.platform().dialogs) return;
+    // In the program folder every time, not in the last folder any dialog was left in.
     QString path = c.platform().dialogs->save_file_name(QStringLiteral("Quorbelix Save Report As"),
-                                                        QStringLiteral("Text Files (*.txt);;All Files (*)"), QString());
+                                                        QStringLiteral("Text Files (*.txt);;All Files (*)"),
+                                                        c.program_folder());
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".txt");
     generate_report(path);

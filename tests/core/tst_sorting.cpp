@@ -6,8 +6,10 @@
 #include "support/growth.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QtTest>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace qb;
@@ -220,6 +222,28 @@ Table ordinary_table(int size) {
     return t;
 }
 
+// Security names of eight characters, one each: the first four count the entries, the last
+// four are made from what the first four did to the sort's hash. Made to collide, they cancel
+// it, so that every name has one hash; otherwise the names are of the same characters with
+// hashes of their own.
+Table names_of_one_hash(int size, bool collide) {
+    Table t(size);
+    for (int i = 0; i < size; ++i) {
+        char16_t c[8];
+        for (int k = 0, rest = i; k < 4; ++k, rest /= 26) c[k] = char16_t(u'a' + rest % 26);
+        uint64_t first;
+        std::memcpy(&first, c, sizeof first);
+        uint64_t h = (0x9e3779b97f4a7c15u ^ 8 ^ first) * 0xff51afd7ed558ccdu;
+        h ^= h >> 32;
+        const uint64_t second = h ^ 0x0041004200430044u ^ (collide ? 0 : uint64_t(i) << 24);
+        std::memcpy(c + 4, &second, sizeof second);
+        t[i].Inuse = kTrue;
+        t[i].file_idx = i + 2;
+        t[i].security = QString(reinterpret_cast<const QChar*>(c), 8);
+    }
+    return t;
+}
+
 enum table_shape { tangled, larger_half_first, many_names };
 
 } // namespace
@@ -239,6 +263,7 @@ private slots:
     void larger_half_first_takes_n_log_n();
     void ordinary_table_costs_the_plain_passes_data();
     void ordinary_table_costs_the_plain_passes();
+    void names_of_one_hash_cost_as_others();
 
     void first_checklist_name();
     void answer_status_data();
@@ -447,6 +472,28 @@ void TestSorting::ordinary_table_costs_the_plain_passes() {
             t.detach();
         });
     QVERIFY2(g.ratio() < at_most, qPrintable(g.text()));
+}
+
+// The sort finds each distinct name through a hash whose look-up gives up after a few
+// places. 16,384 names of one hash, each looked up to the end, took the sort 0.41 s where
+// as many others take 8 ms; giving up, it takes 1.1 times as long for them.
+void TestSorting::names_of_one_hash_cost_as_others() {
+    const int size = 1 << 14;
+    const Table colliding = names_of_one_hash(size, true), other = names_of_one_hash(size, false);
+    QSet<uint64_t> colliding_hashes, other_hashes;
+    for (int i = 0; i < size; ++i) {
+        colliding_hashes << sort_text_hash(colliding[i].security);
+        other_hashes << sort_text_hash(other[i].security);
+    }
+    QCOMPARE(colliding_hashes.size(), 1);  // or the names no longer collide: make them for the sort's hash
+    QCOMPARE(other_hashes.size(), size);
+    Table t;
+    const Growth g = measure_growth([&](bool) { sort_summary_data(t, sort_security); }, 7,
+                                    [&](bool collide) {
+                                        t = collide ? colliding : other;
+                                        t.detach();
+                                    });
+    QVERIFY2(g.ratio() < 3, qPrintable(g.text()));
 }
 
 void TestSorting::first_checklist_name() {

@@ -103,10 +103,6 @@ QList<WId> stacking() {
 class TestErrorBoxKeys : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        QVERIFY2(!xdotool_path().isEmpty(), "xdotool is not installed (scripts/test installs it)");
-    }
     void box_closed_with_enter_comes_once_data();
     void box_closed_with_enter_comes_once();
 };
@@ -152,14 +148,6 @@ void TestErrorBoxKeys::box_closed_with_enter_comes_once() {
     QCOMPARE(f.owners, QStringList{"Chart"});
 }
 
-int main(int argc, char** argv) {
-    XDisplay display;
-    if (!display.start() || !display.start_window_manager("openbox")) return 1;
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestErrorBoxKeys tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+QB_OPENBOX_TEST_MAIN(TestErrorBoxKeys)
 
 #include "tst_error_box_keys.moc"

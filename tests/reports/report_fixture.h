@@ -36,7 +36,13 @@ struct EntryDef {
 };
 
 struct ReportFixture {
-    explicit ReportFixture(const QList<EntryDef>& entries = {}) {
+    // dialogs: the core's in place of the fake ones, when given.
+    explicit ReportFixture(const QList<EntryDef>& entries = {}, Dialogs* dialogs = nullptr) {
+        if (dialogs) {
+            Platform p = fx.platform();
+            p.dialogs = dialogs;
+            fx.core = std::make_unique<Core>(fx.dir.path(), p);
+        }
         fx.start();
         for (const EntryDef& e : entries) add(e);
         fx.messages.boxes.clear();

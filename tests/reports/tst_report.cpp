@@ -2,6 +2,7 @@
 // the selection by dates, security and type, the validation texts, the save dialog and
 // the failures.
 #include "report_fixture.h"
+#include "platform/qt_platform.h"
 #include "reports/report.h"
 #include "support/file_size_limit.h"
 #include "support/full_type_list.h"
@@ -11,10 +12,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace qb;
@@ -56,7 +59,7 @@ struct Filter {
 };
 
 struct ReportRun : ReportFixture {
-    ReportRun() : ReportFixture(journal()) {}
+    explicit ReportRun(Dialogs* dialogs = nullptr) : ReportFixture(journal(), dialogs) {}
     Report* open() {
         mdi->menu_item("mnuReport")->trigger();
         return shell->window_as<Report>("Report");
@@ -90,6 +93,25 @@ struct ReportRun : ReportFixture {
     }
 };
 
+// The real file dialogs, each closed as the user closes it: with the next name in line, or
+// cancelled when there is none. The folder each opened in is kept.
+class PickingDialogs : public QtDialogs {
+public:
+    QStringList picks;
+    QStringList opened_in;
+
+protected:
+    int run(QDialog& dialog) override {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (!files) return QDialog::Rejected;
+        opened_in << QFileInfo(files->directory().absolutePath()).canonicalFilePath();
+        if (picks.isEmpty()) return QDialog::Rejected;
+        files->selectFile(picks.takeFirst());
+        dialog.accept();
+        return dialog.result();
+    }
+};
+
 } // namespace
 
 class TestReport : public QObject {
@@ -105,6 +127,7 @@ private slots:
     void validation();
     void check_boxes_switch_fields();
     void cancel_and_no_match();
+    void save_dialog_opens_in_the_program_folder();
     void view_question_opens_file();
     void replaces_existing_file();
     void failed_write_says_incomplete_and_keeps_old_file();
@@ -335,6 +358,24 @@ void TestReport::cancel_and_no_match() {
     QCOMPARE(t.fx.messages.box_texts(), QStringList{"Warning: No matching data found. No report generated."});
     QVERIFY(!QFile::exists(path));
     QVERIFY(t.shell->is_form_loaded("Report"));
+}
+
+// Every time: after Backup Data picked another folder, and after a report went to another.
+void TestReport::save_dialog_opens_in_the_program_folder() {
+    QTemporaryDir elsewhere;
+    const QString other = QFileInfo(elsewhere.path()).canonicalFilePath();
+    PickingDialogs dialogs;
+    ReportRun t(&dialogs);
+    dialogs.picks = {other};
+    t.mdi->menu_item("mnuBackup")->trigger();
+    QVERIFY(QFileInfo(other + "/QB_BackupData").isDir());
+    dialogs.picks = {other + "/first.txt"};
+    t.run({{}, {}, {}, "Swing"}, QString());
+    QCOMPARE(t.matches(other + "/first.txt"), QStringList{"Beta Inc|Swing"});
+    t.shell->unload("Report");
+    t.run({{}, {}, {}, "Swing"}, QString());
+    const QString program = QFileInfo(t.fx.dir.path()).canonicalFilePath();
+    QCOMPARE(dialogs.opened_in.mid(1), (QStringList{program, program}));
 }
 
 void TestReport::view_question_opens_file() {

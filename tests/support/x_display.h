@@ -4,6 +4,7 @@
 // not; a window manager on it if asked. The server picks a free display number itself,
 // so tests may run side by side.
 // Started before the application object exists, so without QProcess.
+#include <QApplication>
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QtTest>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -172,3 +174,24 @@ private:
 };
 
 } // namespace qb::test
+
+// A test main for tests of real windows: the tests run on an X display of their own under
+// openbox, and xdotool types and clicks there. Use it in place of QTEST_MAIN.
+#define QB_OPENBOX_TEST_MAIN(TestObject)                                                                             \
+    int main(int argc, char** argv) {                                                                                \
+        qb::test::XDisplay display;                                                                                  \
+        if (!display.start() || !display.start_window_manager("openbox")) return 1;                                  \
+        if (qb::test::xdotool_path().isEmpty()) {                                                                    \
+            std::fprintf(stderr, "xdotool is not installed (scripts/test installs it)\n");                           \
+            return 1;                                                                                                \
+        }                                                                                                            \
+        QApplication app(argc, argv);                                                                                \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                     \
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {                                               \
+            std::fprintf(stderr, "Qt did not take the test's X display\n");                                          \
+            return 1;                                                                                                \
+        }                                                                                                            \
+        TestObject tc;                                                                                               \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                   \
+        return QTest::qExec(&tc, argc, argv);                                                                        \
+    }
