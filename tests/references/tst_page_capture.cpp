@@ -720,6 +720,12 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now_data() {
     QTest::newRow("a Windows page of that link's name") << "C:\\Q\\Acme\\link.htm" << "{here}/Acme/link.htm" << false;
     QTest::newRow("a link in a page folder to the record file") << "{here}/Acme/records.htm" << "{here}/Acme/records.htm" << false;
     QTest::newRow("a page folder's folder") << "{here}/Acme/sub" << "{here}/Acme/sub" << false;
+    QTest::newRow("a page-named link to a page folder's file that is no page")
+        << "/old/place/Acme/notes.htm" << "{here}/Acme/notes.htm" << false;
+    QTest::newRow("a page-named link to a page two folders deep") << "/old/place/Acme/deep.htm" << "{here}/Acme/deep.htm" << false;
+    QTest::newRow("a page-named link to a page elsewhere") << "/old/place/Acme/away.htm" << "{here}/Acme/away.htm" << false;
+    QTest::newRow("a page folder's folder of a page's name") << "/old/place/Acme/dir.htm" << "{here}/Acme/dir.htm" << false;
+    QTest::newRow("a link of another name to a kept page") << "/old/place/Acme/p.txt" << "{here}/Acme/p.txt" << false;
     // A page is a .htm or .html file, of a page folder: the backups and a restore's staged
     // files hold the record files.
     QTest::newRow("a page named in capitals") << "/old/place/Acme/P.HTML" << "{here}/Acme/P.HTML" << true;
@@ -752,12 +758,18 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now() {
         write_file(here + "/" + page, "<body>kept</body>");
     }
     QDir().mkpath(here + "/Acme/sub");
+    write_file(here + "/Acme/sub/deep.htm", "<body>two folders deep</body>");
+    QDir().mkpath(here + "/Acme/dir.htm");
     QDir().mkpath(elsewhere + "/Acme");
     write_file(elsewhere + "/Acme/p.htm", "<body>kept elsewhere</body>");
     write_file(secret, "SECRET-MARK");
     QVERIFY(QFile::link(secret, here + "/Acme/link.htm"));
     QVERIFY(QFile::link(here + "/entries.dat", here + "/Acme/records.htm"));
     QVERIFY(QFile::link(here + "/QB_BackupData", here + "/Bk"));
+    QVERIFY(QFile::link(here + "/Hx/notes.txt", here + "/Acme/notes.htm"));
+    QVERIFY(QFile::link(here + "/Acme/sub/deep.htm", here + "/Acme/deep.htm"));
+    QVERIFY(QFile::link(elsewhere + "/Acme/p.htm", here + "/Acme/away.htm"));
+    QVERIFY(QFile::link(here + "/Acme/p.htm", here + "/Acme/p.txt"));
     auto place = [&](QString text) { return text.replace("{here}", here).replace("{elsewhere}", elsewhere).replace("{secret}", secret); };
     stored = place(stored);
     const PageToOpen page = kept_page_to_open(stored, here);
