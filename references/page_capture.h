@@ -53,7 +53,8 @@ PageToOpen kept_page_to_open(const QString& stored_address, const QString& progr
 
 // The address the user means by text typed on an address line, read as a browser's
 // address bar reads it: text without a scheme is a web address ("www.example.com",
-// "127.0.0.1:8080/page", "localhost:8080/x"), an absolute path a local file.
+// "127.0.0.1:8080/page", "localhost:8080/x", "::1"), an absolute path a local file. An
+// invalid address when the text names a web address without a host ("?q=1", "user@").
 QUrl typed_address(const QString& text);
 
 // The live document of a browser pane, as the capture needs it. The capture changes a copy

@@ -214,8 +214,8 @@ void SaveWebPage::Web_address_key(int key) {
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
     const QString text = Web_address->text();
-    // Text that reads as no address at all ("a b c") would show an empty page to be kept.
-    if (text.size() >= 4 && typed_address(text).isValid()) {
+    // Text that reads as no address at all ("a b c", "?q=1") would show an empty page to be kept.
+    if (typed_address(text).isValid()) {
         navigate(text);
         last_address = trim_blanks(text);
         add_or_edit_ongoing = true;

@@ -787,6 +787,14 @@ void TestPageCapture::typed_addresses_read_as_an_address_bar_reads_them_data() {
     QTest::newRow("localhost and a port") << "localhost:8080/x" << "http://localhost:8080/x";
     QTest::newRow("localhost") << "localhost" << "http://localhost";
     QTest::newRow("an IPv6 host") << "[::1]:8080/x" << "http://[::1]:8080/x";
+    QTest::newRow("an IPv6 host without brackets") << "::1" << "http://[::1]";
+    QTest::newRow("a long IPv6 host without brackets") << "2001:db8::1" << "http://[2001:db8::1]";
+    QTest::newRow("an IPv6 host without brackets and a path") << "2001:db8::1/x?y" << "http://[2001:db8::1]/x?y";
+    // No address: "" for an invalid one.
+    QTest::newRow("a query alone") << "?q=1" << "";
+    QTest::newRow("a part alone") << "#top" << "";
+    QTest::newRow("a user without a host") << "user@" << "";
+    QTest::newRow("a web scheme without a host") << "https:///a" << "";
     QTest::newRow("a web address") << "https://x.test/a?b=c#d" << "https://x.test/a?b=c#d";
     QTest::newRow("a file address") << "file:///home/u/p.htm" << "file:///home/u/p.htm";
     QTest::newRow("a path") << "/home/u/p.htm" << "file:///home/u/p.htm";
@@ -798,7 +806,8 @@ void TestPageCapture::typed_addresses_read_as_an_address_bar_reads_them_data() {
 void TestPageCapture::typed_addresses_read_as_an_address_bar_reads_them() {
     QFETCH(QString, typed);
     QFETCH(QString, address);
-    QCOMPARE(typed_address(typed).toString(), address);
+    const QUrl url = typed_address(typed);
+    QCOMPARE(url.isValid() ? url.toString() : QString(), address);
 }
 
 void TestPageCapture::reference_names_that_leave_the_folder_are_refused_data() {

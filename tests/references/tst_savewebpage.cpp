@@ -215,6 +215,8 @@ private slots:
     void a_kept_page_after_one_not_shown_runs_no_script();
     void a_typed_address_without_a_scheme_goes_to_the_site_data();
     void a_typed_address_without_a_scheme_goes_to_the_site();
+    void the_address_line_takes_a_site_by_its_host_data();
+    void the_address_line_takes_a_site_by_its_host();
     void a_kept_page_link_to_its_own_file_shows_that_file_again_data();
     void a_kept_page_link_to_its_own_file_shows_that_file_again();
     void a_kept_page_shows_no_picture_from_outside_its_folder();
@@ -1203,6 +1205,39 @@ void TestSaveWebPage::a_typed_address_without_a_scheme_goes_to_the_site() {
     QCOMPARE(f.fx.messages.box_texts(), QStringList{"Warning: Please enter a valid web address."});
     QTest::qWait(300);
     QCOMPARE(e->WebBrowser1->url(), QUrl("http://" + typed));
+}
+
+void TestSaveWebPage::the_address_line_takes_a_site_by_its_host_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("address");  // the pane's; "" for refused
+    QTest::newRow("an IPv6 host without brackets") << "::1" << "http://[::1]";
+    QTest::newRow("a long IPv6 host without brackets") << "2001:db8::1" << "http://[2001:db8::1]";
+    QTest::newRow("a query alone") << "?q=1" << "";
+    QTest::newRow("a part alone") << "#top" << "";
+    QTest::newRow("a user without a host") << "user@" << "";
+}
+
+// Enter on the address line goes to the site its text names, and refuses text that names
+// none. (The pane's address changes as its load begins, whether or not the site answers.)
+void TestSaveWebPage::the_address_line_takes_a_site_by_its_host() {
+    QFETCH(QString, typed);
+    QFETCH(QString, address);
+    ReferencesFixture f;
+    SaveWebPage* e = open_new(f);
+    QSignalSpy loaded(e->WebBrowser1, &QWebEngineView::loadFinished);
+    QVERIFY(loaded.wait(30000));
+    const QUrl start = e->WebBrowser1->url();
+    e->Web_address->setFocus();
+    QTest::keyClicks(e->Web_address, typed);
+    QTest::keyClick(e->Web_address, Qt::Key_Return);
+    if (address.isEmpty()) {
+        QCOMPARE(f.fx.messages.box_texts(), QStringList{"Warning: Please enter a valid web address."});
+        QTest::qWait(300);
+        QCOMPARE(e->WebBrowser1->url(), start);
+    } else {
+        QTRY_COMPARE(e->WebBrowser1->url(), QUrl(address));
+        QCOMPARE(f.fx.messages.box_texts(), QStringList());
+    }
 }
 
 void TestSaveWebPage::a_kept_page_link_to_its_own_file_shows_that_file_again_data() {
