@@ -124,9 +124,8 @@ bool is_page_name(const QString& name) {
            name.endsWith(QLatin1StringView(".html"), Qt::CaseInsensitive);
 }
 
-// A page the program keeps: a page file in a folder of the program folder (a security's, or
-// WebData), where it really is: a link there to a file elsewhere is none. The backups and
-// the files of a restore under way are no page folders: they hold the record files.
+} // namespace
+
 bool is_kept_page(const QString& path, const QString& program_folder) {
     const QFileInfo page(path);
     if (!page.isFile() || !is_page_name(page.fileName())) return false;
@@ -138,6 +137,8 @@ bool is_kept_page(const QString& path, const QString& program_folder) {
     return folder.path() == home && folder.fileName().compare(core().backup_foldername, Qt::CaseInsensitive) != 0 &&
            folder.fileName().compare(staging, Qt::CaseInsensitive) != 0;
 }
+
+namespace {
 
 // A page of the web: an http or https address with a host.
 bool is_live_address(const QUrl& url) {

@@ -36,6 +36,11 @@ QString remove_invalid_filename_char(QString& text);
 // "." or "..".
 bool usable_folder_name(const QString& name);
 
+// A page the program keeps: a page file in a folder of the program folder (a security's, or
+// WebData), where it really is: a link there to a file elsewhere is none. The backups and
+// the files of a restore under way are no page folders: they hold the record files.
+bool is_kept_page(const QString& path, const QString& program_folder);
+
 // What to open for a web page entry's stored address. A kept page is stored by the path
 // it was written to: in a folder (the security's, or WebData) of the program folder of
 // then, on this machine or on a Windows one ("C:\...\Acme\page.htm"). The page of that

@@ -109,8 +109,9 @@ private:
     QString planned_page_folder() const;
     // Waits, bounded, for a navigation under way; false when the pane shows no page.
     bool page_is_loaded();
-    // refused: no page was kept (it could not be loaded or written).
-    enum class Capture { saved, stopped, refused };
+    // kept: the page is one the program keeps already. refused: no page was kept (it could
+    // not be loaded or written, or it is another file).
+    enum class Capture { saved, kept, stopped, refused };
     Capture save_web_page_to_disk();
     bool save_web_page_entry(bool& stopped);
     void hide_wait_window();

@@ -231,7 +231,8 @@ private slots:
     void unwritten_page_asks_to_store_without_it();
     void cancel_during_capture_stores_nothing();
     void news_hand_off_names();
-    void local_file_stored_as_typed();
+    void a_file_is_not_kept_and_asked_about_data();
+    void a_file_is_not_kept_and_asked_about();
     void failed_save_keeps_the_page_for_a_retry();
 };
 
@@ -1558,19 +1559,71 @@ void TestSaveWebPage::news_hand_off_names() {
     QCOMPARE(again, "1-" + long_title);
 }
 
-void TestSaveWebPage::local_file_stored_as_typed() {
+void TestSaveWebPage::a_file_is_not_kept_and_asked_about_data() {
+    // {file}: a file outside the program folder; {kept}: a page the program keeps; {server}: a site
+    QTest::addColumn<QString>("typed");  // then Enter
+    QTest::addColumn<QString>("over");   // typed over it afterwards, without Enter
+    QTest::addColumn<int>("answer");     // -1: not asked
+    QTest::newRow("a path, stored without it") << "{file}" << "" << int(kAnswerYes);
+    QTest::newRow("a path, not stored") << "{file}" << "" << int(kAnswerNo);
+    QTest::newRow("a file address, stored without it") << "file://{file}" << "" << int(kAnswerYes);
+    QTest::newRow("a file shown, a site's address typed over it") << "{file}" << "{server}/p.htm" << int(kAnswerYes);
+    QTest::newRow("a site shown, a path typed over it") << "{server}/p.htm" << "{file}" << int(kAnswerYes);
+    QTest::newRow("a kept page shown, a path typed over it") << "{kept}" << "{file}" << int(kAnswerYes);
+    QTest::newRow("a page the program keeps is stored as it is") << "{kept}" << "" << -1;
+}
+
+// A file of this computer shown in the pane is not kept as a web page: as for a page that
+// could not be loaded, the user is told and asked whether to store the entry without it.
+// A page the program keeps is stored as it is, and nothing else is written.
+void TestSaveWebPage::a_file_is_not_kept_and_asked_about() {
+    QFETCH(QString, typed);
+    QFETCH(QString, over);
+    QFETCH(int, answer);
+    OutsideSecret outside;
+    LoopbackHttp server;
+    server.route("/p.htm", "<html><head><title>P</title></head><body>p</body></html>");
     ReferencesFixture f;
-    write_file(f.fx.path("mine.htm"), "<html><body>mine</body></html>");
+    QDir().mkpath(f.fx.path("Acme"));
+    write_file(f.fx.path("Acme/kept.htm"), "<html><head><title>Kept</title></head><body>kept</body></html>");
     SaveWebPage* e = open_new(f);
     f.type(e->security_name, "Acme");
-    const QString address = QUrl::fromLocalFile(f.fx.path("mine.htm")).toString();
-    QVERIFY(go_to(e, address));
-    e->Your_reference_name->setText("mine");
+    auto place = [&](QString text) {
+        return text.replace("{file}", outside.path).replace("{kept}", f.fx.path("Acme/kept.htm")).replace("{server}", server.url(""));
+    };
+    QVERIFY(go_to(e, place(typed)));
+    QTRY_COMPARE(e->Web_address->text(), e->WebBrowser1->url().toString());
+    over = place(over);
+    const QString address = over.isEmpty() ? e->Web_address->text() : over;
+    if (!over.isEmpty()) e->Web_address->setText(over);
+    e->Your_reference_name->setText("p");
+    if (answer >= 0) f.fx.messages.answers.enqueue(answer);
     f.save();
-    QCOMPARE(f.core().current_screen, int(screen_edit_web_page));
-    QCOMPARE(f.core().current_entry.entry.web.address, address);
-    QVERIFY(!QFile::exists(f.fx.path("Acme/mine.htm")));
-    QCOMPARE(read_file(f.fx.path("mine.htm")), QByteArray("<html><body>mine</body></html>"));
+    if (answer >= 0) {
+        QCOMPARE(f.fx.messages.box_texts(),
+                 QStringList{"Error: Unable to save Web Page:" + f.fx.path("Acme/p.htm") +
+                             ". Error: A file of this computer is not kept as a web page: " +
+                             QUrl::fromLocalFile(outside.path).toString()});
+        QCOMPARE(f.fx.messages.questions.size(), 1);
+        QCOMPARE(f.fx.messages.questions[0].second,
+                 QString("Web Page could not be loaded, so it was NOT Saved to your PC.\r\n"
+                         "Would you like to save this entry without the Web Page?"));
+    } else {
+        QCOMPARE(f.fx.messages.box_texts(), QStringList());
+        QCOMPARE(f.fx.messages.questions.size(), 0);
+    }
+    QVERIFY(!e->is_saving());
+    QCOMPARE(QDir(f.fx.path("Acme")).entryList(QDir::Files), QStringList{"kept.htm"});
+    Core& c = f.core();
+    if (answer != kAnswerNo) {
+        QCOMPARE(c.current_screen, int(screen_edit_web_page));
+        QCOMPARE(c.SummaryData[c.current_entry.index].web.address, address);
+        QCOMPARE(f.entries_records(), 2);
+    } else {
+        QCOMPARE(c.current_screen, int(screen_new_web_page));
+        QVERIFY(e->is_modified());
+        QCOMPARE(f.entries_records(), 0);
+    }
 }
 
 void TestSaveWebPage::failed_save_keeps_the_page_for_a_retry() {
