@@ -47,9 +47,8 @@ bool is_kept_page(const QString& path, const QString& program_folder);
 // folder and name in today's program folder is the one, when the program keeps it there:
 // a .htm or .html file, in no backup or restore folder.
 // A web address (http or https with a host, "www.example.com" as well) is opened as one.
-// Nothing else is read: a local address that names no page kept there is opened unread,
-// by the path of what is there when something is; any other address is opened unread as
-// stored.
+// Nothing else is read (read false): the address is then the path of what a local address
+// names here, when something is there, and otherwise the stored one.
 struct PageToOpen {
     QString address;
     bool read = true;

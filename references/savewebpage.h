@@ -91,10 +91,9 @@ private:
     void Form_Load();
     // An address as typed on the address line (typed_address).
     void navigate(const QString& address);
-    // A stored entry's address: the page kept_page_to_open finds for it.
+    // A stored entry's address: the page kept_page_to_open finds for it, or else the
+    // program's words that it is not here.
     void open_stored(const QString& address);
-    // read false: an address shown as a page that is not there (PanePage::show_unread).
-    void navigate(const QUrl& url, bool read);
     void set_address_font(bool placeholder);
     void Web_address_key(int key);
     void Web_address_LostFocus();

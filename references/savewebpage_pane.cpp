@@ -38,20 +38,20 @@ void SaveWebPage::create_pane() {
     connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this](bool ok) { WebBrowser1_DocumentComplete(ok); });
 }
 
-void SaveWebPage::navigate(const QString& address) { navigate(typed_address(address), true); }
+void SaveWebPage::navigate(const QString& address) {
+    load_state_ = Load::loading;
+    PanePage::show(WebBrowser1, typed_address(address));
+}
 
 void SaveWebPage::open_stored(const QString& address) {
     const PageToOpen page = kept_page_to_open(address, core().program_folder());
-    // Read as kept_page_to_open reads it: a path without a folder of its own is one in the program folder.
-    navigate(QUrl::fromUserInput(page.address, core().program_folder(), QUrl::AssumeLocalFile), page.read);
-}
-
-void SaveWebPage::navigate(const QUrl& url, bool read) {
     load_state_ = Load::loading;
-    if (read)
-        PanePage::show(WebBrowser1, url);
+    // Read as kept_page_to_open reads it: a path without a folder of its own is one in the program folder.
+    if (page.read)
+        PanePage::show(WebBrowser1, QUrl::fromUserInput(page.address, core().program_folder(), QUrl::AssumeLocalFile));
     else
-        PanePage::show_unread(WebBrowser1, url);
+        PanePage::show_words(WebBrowser1, {QStringLiteral("The web page of this entry is not on this computer:"),
+                                           address_as_read(address)});
 }
 
 void SaveWebPage::Back_Click() {

@@ -136,6 +136,12 @@ QString shown_in(QWebEngineView* view) {
 }
 bool holds_a_file(const QString& shown) { return shown.contains("SECRET-MARK") || shown.contains("root:"); }
 
+// What the pane shows in place of an entry's page that is not on this computer.
+QString not_here(const QString& address) { return "The web page of this entry is not on this computer:\n\n" + address; }
+QString words_in(QWebEngineView* view) {
+    return evaluate(view, "document.body ? document.body.innerText.trim() : ''").toString();
+}
+
 // Stores a new Web Page entry of Acme at this address, as another program folder's
 // records may hold it.
 bool store_web_entry(Core& c, const QString& address) {
@@ -996,27 +1002,31 @@ void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click() {
 
 void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page_data() {
     QTest::addColumn<QString>("stored");  // {secret}: a file outside the program folder
-    QTest::newRow("a relative path to the system's accounts") << "../../../../../../etc/passwd";
-    QTest::newRow("the system's accounts") << "/etc/passwd";
-    QTest::newRow("a file outside the program folder") << "{secret}";
-    QTest::newRow("its file address") << "file://{secret}";
-    QTest::newRow("a link in a page folder to that file") << "{here}/Acme/link.htm";
-    QTest::newRow("a moved page of that link's name") << "/old/place/Acme/link.htm";
-    QTest::newRow("a file beside the record files") << "{here}/notes.txt";
-    QTest::newRow("a page that is not there") << "/old/place/Acme/gone.htm";
-    QTest::newRow("the backup's preferences") << "QB_BackupData/pref.dat";
-    QTest::newRow("the backup's preferences by a Windows path") << "C:\\x\\QB_BackupData\\pref.dat";
-    QTest::newRow("a file of a page folder that is no page") << "Hx/notes.txt";
-    QTest::newRow("a file of the system") << "/etc/hostname";
-    QTest::newRow("a script") << "javascript:void 0";
+    QTest::addColumn<QString>("shown");   // the address as the pane shows it; "" for as stored
+    QTest::newRow("a relative path to the system's accounts") << "../../../../../../etc/passwd" << "";
+    QTest::newRow("the system's accounts") << "/etc/passwd" << "";
+    QTest::newRow("a file outside the program folder") << "{secret}" << "";
+    QTest::newRow("its file address") << "file://{secret}" << "";
+    QTest::newRow("a link in a page folder to that file") << "{here}/Acme/link.htm" << "";
+    QTest::newRow("a moved page of that link's name") << "/old/place/Acme/link.htm" << "";
+    QTest::newRow("a file beside the record files") << "{here}/notes.txt" << "";
+    QTest::newRow("a page that is not there") << "/old/place/Acme/gone.htm" << "";
+    QTest::newRow("the backup's preferences") << "QB_BackupData/pref.dat" << "";
+    QTest::newRow("the backup's preferences by a Windows path") << "C:\\x\\QB_BackupData\\pref.dat" << "";
+    QTest::newRow("a file of a page folder that is no page") << "Hx/notes.txt" << "";
+    QTest::newRow("a file of the system") << "/etc/hostname" << "";
+    QTest::newRow("a script") << "javascript:void 0" << "";
+    QTest::newRow("markup") << "/old/place/Acme/<b>bold</b>&amp;<img src=x.png>.htm" << "";
+    QTest::newRow("a line break and a tab") << "/old/place/Acme/a\nb\tc.htm" << "/old/place/Acme/a%0Ab%09c.htm";
 }
 
 // An entry's stored address, written by a record of elsewhere, opens a local file only when
 // it is a page the program keeps (which kept_page_opens_where_its_folder_is_now opens):
-// any other is shown as a page that is not there is: no box, nothing of the file, and the
-// words of the engine's page for a failed load, so the user sees that it cannot be shown.
+// for any other the pane says, in the program's words alone, that the page is not on this
+// computer, and quotes the address as text. No box, nothing of the file.
 void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page() {
     QFETCH(QString, stored);
+    QFETCH(QString, shown);
     OutsideSecret outside;
     const QString& secret = outside.path;
     ReferencesFixture f;
@@ -1028,14 +1038,10 @@ void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page() {
     write_file(f.fx.path("QB_BackupData/pref.dat"), "<note>SECRET-MARK of the backup<\\note>");
     write_file(f.fx.path("Hx/notes.txt"), "SECRET-MARK of the notes");
     stored.replace("{secret}", secret).replace("{here}", f.fx.dir.path());
-    bool loaded = true;
-    SaveWebPage* back = reopen_entry(f, stored, &loaded);
+    SaveWebPage* back = reopen_entry(f, stored);
     QVERIFY(back);
-    const QString shown = shown_in(back->WebBrowser1);
-    QVERIFY2(!holds_a_file(shown), qPrintable(shown.left(60)));
-    QVERIFY(!loaded);
-    const QString words = evaluate(back->WebBrowser1, "document.body ? document.body.innerText.trim() : ''").toString();
-    QVERIFY2(!words.isEmpty(), "a blank pane");
+    QVERIFY(!holds_a_file(shown_in(back->WebBrowser1)));
+    QCOMPARE(words_in(back->WebBrowser1), not_here(shown.isEmpty() ? stored : shown));
     QCOMPARE(back->Web_address->text(), stored);
     QCOMPARE(f.fx.messages.box_texts(), QStringList());
 }
@@ -1128,9 +1134,7 @@ void TestSaveWebPage::a_stored_address_loads_only_a_web_page_or_a_kept_page() {
     qInfo("requests made: %s", qPrintable(server.requests.join(u' ')));
     QVERIFY(finished);
     if (title.isEmpty()) {
-        QVERIFY(!loaded.last().value(0).toBool());
-        QVERIFY2(!holds_a_file(shown) && !shown.contains("DATA-MARK") && !shown.contains("SITE-MARK"),
-                 qPrintable(shown.left(60)));
+        QCOMPARE(words_in(e->WebBrowser1), not_here(stored));
         QCOMPARE(server.requests, QStringList());
     } else {
         QVERIFY(loaded.last().value(0).toBool());
@@ -1142,8 +1146,7 @@ void TestSaveWebPage::a_stored_address_loads_only_a_web_page_or_a_kept_page() {
     QCOMPARE(desktop.opened, QStringList());
 }
 
-// The pane's page for an address not shown runs the engine's own script for its words; a
-// kept page opened after it runs none of its own.
+// A kept page opened after the pane's words for an address not shown runs no script either.
 void TestSaveWebPage::a_kept_page_after_one_not_shown_runs_no_script() {
     ReferencesFixture f;
     QDir().mkpath(f.fx.path("Acme"));
@@ -1164,7 +1167,7 @@ void TestSaveWebPage::a_kept_page_after_one_not_shown_runs_no_script() {
     QSignalSpy loaded(e->WebBrowser1, &QWebEngineView::loadFinished);
     f.open_entry(not_shown);
     QVERIFY(loaded.wait(30000));
-    QVERIFY(!loaded.last().value(0).toBool());
+    QCOMPARE(words_in(e->WebBrowser1), not_here("/etc/hostname"));
     f.open_entry(kept);
     QVERIFY(loaded.wait(30000));
     QVERIFY(loaded.last().value(0).toBool());
