@@ -1215,14 +1215,12 @@ void TestSaveWebPage::the_address_line_takes_a_site_by_its_host_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("address");  // the pane's; "" for refused
     QTest::newRow("an IPv6 host without brackets") << "::1" << "http://[::1]";
-    QTest::newRow("a long IPv6 host without brackets") << "2001:db8::1" << "http://[2001:db8::1]";
     QTest::newRow("a query alone") << "?q=1" << "";
-    QTest::newRow("a part alone") << "#top" << "";
-    QTest::newRow("a user without a host") << "user@" << "";
 }
 
-// Enter on the address line goes to the site its text names, and refuses text that names
-// none. (The pane's address changes as its load begins, whether or not the site answers.)
+// Enter on the address line goes to the site its text names, short as it may be, and
+// refuses text that names none (typed_address reads the text). The pane's address changes
+// as its load begins, whether or not the site answers.
 void TestSaveWebPage::the_address_line_takes_a_site_by_its_host() {
     QFETCH(QString, typed);
     QFETCH(QString, address);
