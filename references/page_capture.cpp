@@ -124,9 +124,8 @@ bool is_page_name(const QString& name) {
            name.endsWith(QLatin1StringView(".html"), Qt::CaseInsensitive);
 }
 
-// A page the program keeps: a page file in a folder of the program folder (a security's, or
-// WebData), where it really is: a link there to a file elsewhere is none. The backups and
-// the files of a restore under way are no page folders: they hold the record files.
+} // namespace
+
 bool is_kept_page(const QString& path, const QString& program_folder) {
     const QFileInfo page(path);
     if (!page.isFile() || !is_page_name(page.fileName())) return false;
@@ -138,6 +137,8 @@ bool is_kept_page(const QString& path, const QString& program_folder) {
     return folder.path() == home && folder.fileName().compare(core().backup_foldername, Qt::CaseInsensitive) != 0 &&
            folder.fileName().compare(staging, Qt::CaseInsensitive) != 0;
 }
+
+namespace {
 
 // A page of the web: an http or https address with a host.
 bool is_live_address(const QUrl& url) {
@@ -191,13 +192,22 @@ PageToOpen kept_page_to_open(const QString& stored_address, const QString& progr
 
 QUrl typed_address(const QString& text) {
     const QString typed = text.trimmed();
-    if (QDir::isAbsolutePath(typed)) return QUrl::fromLocalFile(typed);
+    // Not QDir::isAbsolutePath: to Qt ":x" is a path of its resources, and "::1" a host.
+    if (typed.startsWith(u'/')) return QUrl::fromLocalFile(typed);
+    // An IPv6 host is typed without its brackets, alone or before a path: "::1", "2001:db8::1/x".
+    const QString host = typed.left(typed.indexOf(QRegularExpression(QStringLiteral("[/?#]"))));
+    if (host.count(u':') >= 2) {
+        const QUrl v6(QStringLiteral("http://[") + host + u']' + typed.mid(host.size()), QUrl::TolerantMode);
+        if (is_live_address(v6)) return v6;
+    }
     const QUrl url(typed, QUrl::TolerantMode);
     const QUrl web(QStringLiteral("http://") + typed, QUrl::TolerantMode);
     // "localhost:8080" parses as an address of the scheme "localhost"; the port it gives
     // read as a site's says it is a host.
-    if (url.isValid() && !url.scheme().isEmpty() && web.port() == -1) return url;
-    return web;
+    const QUrl address = url.isValid() && !url.scheme().isEmpty() && web.port() == -1 ? url : web;
+    // "?q=1", "#top" or "user@" name no site.
+    const bool web_scheme = address.scheme() == u"http" || address.scheme() == u"https";
+    return web_scheme && !is_live_address(address) ? QUrl() : address;
 }
 
 PageCapture::PageCapture(HttpTransport* http, const QString& folder, Hooks hooks)

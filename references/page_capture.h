@@ -36,15 +36,19 @@ QString remove_invalid_filename_char(QString& text);
 // "." or "..".
 bool usable_folder_name(const QString& name);
 
+// A page the program keeps: a page file in a folder of the program folder (a security's, or
+// WebData), where it really is: a link there to a file elsewhere is none. The backups and
+// the files of a restore under way are no page folders: they hold the record files.
+bool is_kept_page(const QString& path, const QString& program_folder);
+
 // What to open for a web page entry's stored address. A kept page is stored by the path
 // it was written to: in a folder (the security's, or WebData) of the program folder of
 // then, on this machine or on a Windows one ("C:\...\Acme\page.htm"). The page of that
 // folder and name in today's program folder is the one, when the program keeps it there:
 // a .htm or .html file, in no backup or restore folder.
 // A web address (http or https with a host, "www.example.com" as well) is opened as one.
-// Nothing else is read: a local address that names no page kept there is opened unread,
-// by the path of what is there when something is; any other address is opened unread as
-// stored.
+// Nothing else is read (read false): the address is then the path of what a local address
+// names here, when something is there, and otherwise the stored one.
 struct PageToOpen {
     QString address;
     bool read = true;
@@ -53,7 +57,8 @@ PageToOpen kept_page_to_open(const QString& stored_address, const QString& progr
 
 // The address the user means by text typed on an address line, read as a browser's
 // address bar reads it: text without a scheme is a web address ("www.example.com",
-// "127.0.0.1:8080/page", "localhost:8080/x"), an absolute path a local file.
+// "127.0.0.1:8080/page", "localhost:8080/x", "::1"), an absolute path a local file. An
+// invalid address when the text names a web address without a host ("?q=1", "user@").
 QUrl typed_address(const QString& text);
 
 // The live document of a browser pane, as the capture needs it. The capture changes a copy

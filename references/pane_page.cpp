@@ -259,21 +259,18 @@ private:
 // The page's own requests for local files. A page from the web gets none (the engine
 // refuses them too); a page from disk gets as its document only a file it was asked to
 // show, where that file really is, and the pictures that are in its folder or below it,
-// or of their names beside it. A page showing an address unread gets no document at all.
+// or of their names beside it.
 class LocalFileGuard : public QWebEngineUrlRequestInterceptor {
 public:
     LocalFileGuard(bool from_disk, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), from_disk_(from_disk) {}
 
     // The real paths of the files the page was asked to show.
     QSet<QString> documents;
-    // True while the page shows an address unread.
-    bool unread = false;
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         const auto type = info.resourceType();
         if (from_disk_ && type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
-            if (unread || (info.requestUrl().isLocalFile() && !documents.contains(real_path_of(info.requestUrl()))))
-                info.block(true);
+            if (info.requestUrl().isLocalFile() && !documents.contains(real_path_of(info.requestUrl()))) info.block(true);
             return;
         }
         if (!info.requestUrl().isLocalFile()) return;
@@ -391,8 +388,6 @@ bool PanePage::shows(const QUrl& url) const {
 }
 
 bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
-    // A page showing an address unread goes nowhere: the file it was given is refused by the guard.
-    if (guard_->unread) return is_main_frame && type == NavigationTypeTyped && url.isLocalFile();
     // Nothing of another scheme is handed on; the user's click on such a link is told by the watcher.
     if (!shown_in_pane(url.scheme())) return false;
     // A page from disk never leaves by itself: a refresh it holds, to the web or to a file,
@@ -416,7 +411,7 @@ void PanePage::set_up(QWebEngineView* view) {
 
 PanePage* PanePage::of_kind(QWebEngineView* view, bool from_disk) {
     auto* current = dynamic_cast<PanePage*>(view->page());
-    if (current && current->from_disk() == from_disk && !current->unread_only_) return current;
+    if (current && current->from_disk() == from_disk) return current;
     return replace(view, from_disk);
 }
 
@@ -429,16 +424,7 @@ PanePage* PanePage::replace(QWebEngineView* view, bool from_disk) {
     return page;
 }
 
-void PanePage::load(QWebEngineView* view, const QUrl& url, bool read) {
-    const auto go = [this, url, read] {
-        guard_->unread = !read;
-        // The file as it is now: a link put in its place later leads nowhere.
-        if (read && url.isLocalFile()) {
-            const QString real = real_path_of(url);
-            if (!real.isEmpty()) guard_->documents.insert(real);
-        }
-        setUrl(url);
-    };
+void PanePage::load(QWebEngineView* view, const std::function<void()>& go) {
     // The first page asked for in a window makes the pane draw through Qt Quick, and Qt
     // replaces the window's native window there and then, dropping the keys it has already
     // taken from the window system for the old one. Asked for while Ctrl+W or a click is
@@ -454,20 +440,29 @@ void PanePage::load(QWebEngineView* view, const QUrl& url, bool read) {
     go();
 }
 
-void PanePage::show(QWebEngineView* view, const QUrl& url) { of_kind(view, is_from_disk(url))->load(view, url, true); }
+void PanePage::show(QWebEngineView* view, const QUrl& url) {
+    PanePage* page = of_kind(view, is_from_disk(url));
+    page->load(view, [page, url] {
+        // The file as it is now: a link put in its place later leads nowhere.
+        if (url.isLocalFile()) {
+            const QString real = real_path_of(url);
+            if (!real.isEmpty()) page->guard_->documents.insert(real);
+        }
+        page->setUrl(url);
+    });
+}
 
-void PanePage::show_unread(QWebEngineView* view, const QUrl& url) {
-    // A page of its own, given no address but a file's, whose reading the guard refuses: a
-    // javascript: address would run in whatever page it found, and one of another scheme
-    // shows or runs what it holds. For any other the root folder's address stands, which
-    // the guard refuses as well, so that the load ends as a missing file's does.
+void PanePage::show_words(QWebEngineView* view, const QStringList& paragraphs) {
+    // A page from disk runs no script, and loads no file but one it is asked to show.
     PanePage* page = replace(view, true);
-    // Its only document is the engine's page for the failed load, whose words its own
-    // script fills in; without them the user sees an empty pane. Being the one page from
-    // disk that runs a script, it shows no other address.
-    page->unread_only_ = true;
-    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    page->load(view, url.isLocalFile() ? url : QUrl(QStringLiteral("file:///")), false);
+    QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") +
+                   paragraphs.value(0).toHtmlEscaped() +
+                   QStringLiteral("</title></head><body style=\"font-family: sans-serif; white-space: pre-wrap; "
+                                  "overflow-wrap: anywhere\">");
+    for (const QString& paragraph : paragraphs) html += QStringLiteral("<p>") + paragraph.toHtmlEscaped() + QStringLiteral("</p>");
+    html += QStringLiteral("</body></html>");
+    const QUrl words(QStringLiteral("data:text/html;charset=utf-8;base64,") + QString::fromLatin1(html.toUtf8().toBase64()));
+    page->load(view, [page, words] { page->setUrl(words); });
 }
 
 } // namespace qb

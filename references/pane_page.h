@@ -9,8 +9,10 @@
 // for web addresses, which refuses it and says so; what a page does by itself is told
 // nothing. A link for a new window shows its web page in the pane itself.
 // Nothing in a pane saves a file, nor reads one to save it.
+#include <QStringList>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <functional>
 
 class QInputEvent;
 class QWebEngineView;
@@ -36,12 +38,10 @@ public:
     // Shows url in the view, on a page of its kind; the first page of a window is asked for
     // once the event being handled is done.
     static void show(QWebEngineView* view, const QUrl& url);
-    // Shows an address that may not be loaded as a page that is not there: a local file as
-    // the engine shows one it was kept from, nothing of it read; any other address as an
-    // empty page, nothing of it loaded or run; the engine's page for a failed load says so.
-    // Nothing of the page shown before stays. It stays so, reloaded or gone back to, until
-    // the next show().
-    static void show_unread(QWebEngineView* view, const QUrl& url);
+    // Shows the program's own words in the view, each paragraph plain text, on a page of
+    // its own that loads and runs nothing else. Nothing of the page shown before stays. It
+    // stays so, reloaded, until the next show().
+    static void show_words(QWebEngineView* view, const QStringList& paragraphs);
 
     // The user's press or release of a mouse button, or of Enter, in the view, before the
     // engine has it.
@@ -64,12 +64,10 @@ private:
     bool shows(const QUrl& url) const;
     // A fresh page of that kind in the view's place.
     static PanePage* replace(QWebEngineView* view, bool from_disk);
-    // Loads url in view, read or shown unread.
-    void load(QWebEngineView* view, const QUrl& url, bool read);
+    // Has go() ask for this page's document in view, when the view can take it.
+    void load(QWebEngineView* view, const std::function<void()>& go);
 
     bool from_disk_;
-    // Made by show_unread: a page of no other address.
-    bool unread_only_ = false;
     LocalFileGuard* guard_;
     // Begins the watcher's lines: no page knows it.
     QString key_;

@@ -214,8 +214,8 @@ void SaveWebPage::Web_address_key(int key) {
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
     const QString text = Web_address->text();
-    // Text that reads as no address at all ("a b c") would show an empty page to be kept.
-    if (text.size() >= 4 && typed_address(text).isValid()) {
+    // Text that reads as no address at all ("a b c", "?q=1") would show an empty page to be kept.
+    if (typed_address(text).isValid()) {
         navigate(text);
         last_address = trim_blanks(text);
         add_or_edit_ongoing = true;
@@ -282,12 +282,11 @@ bool SaveWebPage::save_web_page_entry(bool& stopped) {
     QPointer<SaveWebPage> self(this);
     web_save_ongoing = true;
     const bool is_new = c.current_entry.mode == mode_new;
-    if (is_new && !trim_blanks(Web_address->text()).toLower().startsWith(QStringLiteral("file")) &&
-        Web_address->text() != captured_page_path_) {
+    if (is_new && Web_address->text() != captured_page_path_) {
         shell().user_update()->set_message(QStringLiteral("Please Wait. Web Page being Saved."), 0);
         const Capture result = save_web_page_to_disk();
         if (!self) return false;
-        // A page that cannot be loaded or written is not kept; the entry may be kept without it.
+        // A page that cannot be loaded or written, or a file, is not kept; the entry may be kept without it.
         if (result == Capture::refused) {
             const bool without_page = core().ask_user(kStyleStop, kStoreWithoutPage) == kAnswerYes;
             if (!self) return false;

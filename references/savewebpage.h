@@ -91,10 +91,9 @@ private:
     void Form_Load();
     // An address as typed on the address line (typed_address).
     void navigate(const QString& address);
-    // A stored entry's address: the page kept_page_to_open finds for it.
+    // A stored entry's address: the page kept_page_to_open finds for it, or else the
+    // program's words that it is not here.
     void open_stored(const QString& address);
-    // read false: an address shown as a page that is not there (PanePage::show_unread).
-    void navigate(const QUrl& url, bool read);
     void set_address_font(bool placeholder);
     void Web_address_key(int key);
     void Web_address_LostFocus();
@@ -109,8 +108,9 @@ private:
     QString planned_page_folder() const;
     // Waits, bounded, for a navigation under way; false when the pane shows no page.
     bool page_is_loaded();
-    // refused: no page was kept (it could not be loaded or written).
-    enum class Capture { saved, stopped, refused };
+    // kept: the page is one the program keeps already. refused: no page was kept (it could
+    // not be loaded or written, or it is another file).
+    enum class Capture { saved, kept, stopped, refused };
     Capture save_web_page_to_disk();
     bool save_web_page_entry(bool& stopped);
     void hide_wait_window();

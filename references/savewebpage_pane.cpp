@@ -38,20 +38,20 @@ void SaveWebPage::create_pane() {
     connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this](bool ok) { WebBrowser1_DocumentComplete(ok); });
 }
 
-void SaveWebPage::navigate(const QString& address) { navigate(typed_address(address), true); }
+void SaveWebPage::navigate(const QString& address) {
+    load_state_ = Load::loading;
+    PanePage::show(WebBrowser1, typed_address(address));
+}
 
 void SaveWebPage::open_stored(const QString& address) {
     const PageToOpen page = kept_page_to_open(address, core().program_folder());
-    // Read as kept_page_to_open reads it: a path without a folder of its own is one in the program folder.
-    navigate(QUrl::fromUserInput(page.address, core().program_folder(), QUrl::AssumeLocalFile), page.read);
-}
-
-void SaveWebPage::navigate(const QUrl& url, bool read) {
     load_state_ = Load::loading;
-    if (read)
-        PanePage::show(WebBrowser1, url);
+    // Read as kept_page_to_open reads it: a path without a folder of its own is one in the program folder.
+    if (page.read)
+        PanePage::show(WebBrowser1, QUrl::fromUserInput(page.address, core().program_folder(), QUrl::AssumeLocalFile));
     else
-        PanePage::show_unread(WebBrowser1, url);
+        PanePage::show_words(WebBrowser1, {QStringLiteral("The web page of this entry is not on this computer:"),
+                                           address_as_read(address)});
 }
 
 void SaveWebPage::Back_Click() {
@@ -136,16 +136,28 @@ SaveWebPage::Capture SaveWebPage::save_web_page_to_disk() {
     QPointer<SaveWebPage> self(this);
     const QString reference = trim_blanks(Your_reference_name->text());
     QString page_path = page_folder() + reference + QStringLiteral(".htm");
-    if (!page_is_loaded()) {
-        if (!self) return Capture::stopped;
-        // An error page is not the article: nothing is kept.
+    auto refuse = [&](const QString& why, const QUrl& address) {
         hide_wait_window();
         core().show_message(msg_error, QStringLiteral("Unable to save Web Page:") + path_in_message(page_path) +
-                                           QStringLiteral(". Error: The page could not be loaded: ") +
-                                           address_in_message(WebBrowser1->url().toString()));
+                                           QStringLiteral(". Error: ") + why + address_in_message(address.toString()));
         return Capture::refused;
+    };
+    const bool loaded = page_is_loaded();
+    if (!self) return Capture::stopped;
+    // A file of this computer is never captured: nothing in a pane reads one to save it. A
+    // page the program keeps is the entry's as it is; any other file is not kept. The box may
+    // name one while the pane shows a site, or the other way round.
+    const QUrl typed = typed_address(Web_address->text()), shown = WebBrowser1->url();
+    if (typed.isLocalFile() || shown.isLocalFile()) {
+        for (const QUrl& file : {typed, shown})
+            if (file.isLocalFile() && !is_kept_page(file.toLocalFile(), core().program_folder()))
+                return refuse(QStringLiteral("A file of this computer is not kept as a web page: "), file);
+        hide_wait_window();
+        return Capture::kept;
     }
-    if (!self || !web_save_ongoing) return Capture::stopped;
+    // An error page is not the article: nothing is kept.
+    if (!loaded) return refuse(QStringLiteral("The page could not be loaded: "), WebBrowser1->url());
+    if (!web_save_ongoing) return Capture::stopped;
     PageCapture::Hooks hooks;
     hooks.keep_going = [self] { return self && self->web_save_ongoing; };
     hooks.let_events_run = [] { QApplication::processEvents(); };

@@ -720,6 +720,12 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now_data() {
     QTest::newRow("a Windows page of that link's name") << "C:\\Q\\Acme\\link.htm" << "{here}/Acme/link.htm" << false;
     QTest::newRow("a link in a page folder to the record file") << "{here}/Acme/records.htm" << "{here}/Acme/records.htm" << false;
     QTest::newRow("a page folder's folder") << "{here}/Acme/sub" << "{here}/Acme/sub" << false;
+    QTest::newRow("a page-named link to a page folder's file that is no page")
+        << "/old/place/Acme/notes.htm" << "{here}/Acme/notes.htm" << false;
+    QTest::newRow("a page-named link to a page two folders deep") << "/old/place/Acme/deep.htm" << "{here}/Acme/deep.htm" << false;
+    QTest::newRow("a page-named link to a page elsewhere") << "/old/place/Acme/away.htm" << "{here}/Acme/away.htm" << false;
+    QTest::newRow("a page folder's folder of a page's name") << "/old/place/Acme/dir.htm" << "{here}/Acme/dir.htm" << false;
+    QTest::newRow("a link of another name to a kept page") << "/old/place/Acme/p.txt" << "{here}/Acme/p.txt" << false;
     // A page is a .htm or .html file, of a page folder: the backups and a restore's staged
     // files hold the record files.
     QTest::newRow("a page named in capitals") << "/old/place/Acme/P.HTML" << "{here}/Acme/P.HTML" << true;
@@ -752,12 +758,18 @@ void TestPageCapture::kept_pages_are_found_where_their_folder_is_now() {
         write_file(here + "/" + page, "<body>kept</body>");
     }
     QDir().mkpath(here + "/Acme/sub");
+    write_file(here + "/Acme/sub/deep.htm", "<body>two folders deep</body>");
+    QDir().mkpath(here + "/Acme/dir.htm");
     QDir().mkpath(elsewhere + "/Acme");
     write_file(elsewhere + "/Acme/p.htm", "<body>kept elsewhere</body>");
     write_file(secret, "SECRET-MARK");
     QVERIFY(QFile::link(secret, here + "/Acme/link.htm"));
     QVERIFY(QFile::link(here + "/entries.dat", here + "/Acme/records.htm"));
     QVERIFY(QFile::link(here + "/QB_BackupData", here + "/Bk"));
+    QVERIFY(QFile::link(here + "/Hx/notes.txt", here + "/Acme/notes.htm"));
+    QVERIFY(QFile::link(here + "/Acme/sub/deep.htm", here + "/Acme/deep.htm"));
+    QVERIFY(QFile::link(elsewhere + "/Acme/p.htm", here + "/Acme/away.htm"));
+    QVERIFY(QFile::link(here + "/Acme/p.htm", here + "/Acme/p.txt"));
     auto place = [&](QString text) { return text.replace("{here}", here).replace("{elsewhere}", elsewhere).replace("{secret}", secret); };
     stored = place(stored);
     const PageToOpen page = kept_page_to_open(stored, here);
@@ -775,6 +787,14 @@ void TestPageCapture::typed_addresses_read_as_an_address_bar_reads_them_data() {
     QTest::newRow("localhost and a port") << "localhost:8080/x" << "http://localhost:8080/x";
     QTest::newRow("localhost") << "localhost" << "http://localhost";
     QTest::newRow("an IPv6 host") << "[::1]:8080/x" << "http://[::1]:8080/x";
+    QTest::newRow("an IPv6 host without brackets") << "::1" << "http://[::1]";
+    QTest::newRow("a long IPv6 host without brackets") << "2001:db8::1" << "http://[2001:db8::1]";
+    QTest::newRow("an IPv6 host without brackets and a path") << "2001:db8::1/x?y" << "http://[2001:db8::1]/x?y";
+    // No address: "" for an invalid one.
+    QTest::newRow("a query alone") << "?q=1" << "";
+    QTest::newRow("a part alone") << "#top" << "";
+    QTest::newRow("a user without a host") << "user@" << "";
+    QTest::newRow("a web scheme without a host") << "https:///a" << "";
     QTest::newRow("a web address") << "https://x.test/a?b=c#d" << "https://x.test/a?b=c#d";
     QTest::newRow("a file address") << "file:///home/u/p.htm" << "file:///home/u/p.htm";
     QTest::newRow("a path") << "/home/u/p.htm" << "file:///home/u/p.htm";
@@ -786,7 +806,8 @@ void TestPageCapture::typed_addresses_read_as_an_address_bar_reads_them_data() {
 void TestPageCapture::typed_addresses_read_as_an_address_bar_reads_them() {
     QFETCH(QString, typed);
     QFETCH(QString, address);
-    QCOMPARE(typed_address(typed).toString(), address);
+    const QUrl url = typed_address(typed);
+    QCOMPARE(url.isValid() ? url.toString() : QString(), address);
 }
 
 void TestPageCapture::reference_names_that_leave_the_folder_are_refused_data() {

@@ -136,6 +136,12 @@ QString shown_in(QWebEngineView* view) {
 }
 bool holds_a_file(const QString& shown) { return shown.contains("SECRET-MARK") || shown.contains("root:"); }
 
+// What the pane shows in place of an entry's page that is not on this computer.
+QString not_here(const QString& address) { return "The web page of this entry is not on this computer:\n\n" + address; }
+QString words_in(QWebEngineView* view) {
+    return evaluate(view, "document.body ? document.body.innerText.trim() : ''").toString();
+}
+
 // Stores a new Web Page entry of Acme at this address, as another program folder's
 // records may hold it.
 bool store_web_entry(Core& c, const QString& address) {
@@ -215,6 +221,8 @@ private slots:
     void a_kept_page_after_one_not_shown_runs_no_script();
     void a_typed_address_without_a_scheme_goes_to_the_site_data();
     void a_typed_address_without_a_scheme_goes_to_the_site();
+    void the_address_line_takes_a_site_by_its_host_data();
+    void the_address_line_takes_a_site_by_its_host();
     void a_kept_page_link_to_its_own_file_shows_that_file_again_data();
     void a_kept_page_link_to_its_own_file_shows_that_file_again();
     void a_kept_page_shows_no_picture_from_outside_its_folder();
@@ -229,7 +237,8 @@ private slots:
     void unwritten_page_asks_to_store_without_it();
     void cancel_during_capture_stores_nothing();
     void news_hand_off_names();
-    void local_file_stored_as_typed();
+    void a_file_is_not_kept_and_asked_about_data();
+    void a_file_is_not_kept_and_asked_about();
     void failed_save_keeps_the_page_for_a_retry();
 };
 
@@ -993,27 +1002,31 @@ void TestSaveWebPage::a_kept_page_leads_to_no_other_local_file_by_a_click() {
 
 void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page_data() {
     QTest::addColumn<QString>("stored");  // {secret}: a file outside the program folder
-    QTest::newRow("a relative path to the system's accounts") << "../../../../../../etc/passwd";
-    QTest::newRow("the system's accounts") << "/etc/passwd";
-    QTest::newRow("a file outside the program folder") << "{secret}";
-    QTest::newRow("its file address") << "file://{secret}";
-    QTest::newRow("a link in a page folder to that file") << "{here}/Acme/link.htm";
-    QTest::newRow("a moved page of that link's name") << "/old/place/Acme/link.htm";
-    QTest::newRow("a file beside the record files") << "{here}/notes.txt";
-    QTest::newRow("a page that is not there") << "/old/place/Acme/gone.htm";
-    QTest::newRow("the backup's preferences") << "QB_BackupData/pref.dat";
-    QTest::newRow("the backup's preferences by a Windows path") << "C:\\x\\QB_BackupData\\pref.dat";
-    QTest::newRow("a file of a page folder that is no page") << "Hx/notes.txt";
-    QTest::newRow("a file of the system") << "/etc/hostname";
-    QTest::newRow("a script") << "javascript:void 0";
+    QTest::addColumn<QString>("shown");   // the address as the pane shows it; "" for as stored
+    QTest::newRow("a relative path to the system's accounts") << "../../../../../../etc/passwd" << "";
+    QTest::newRow("the system's accounts") << "/etc/passwd" << "";
+    QTest::newRow("a file outside the program folder") << "{secret}" << "";
+    QTest::newRow("its file address") << "file://{secret}" << "";
+    QTest::newRow("a link in a page folder to that file") << "{here}/Acme/link.htm" << "";
+    QTest::newRow("a moved page of that link's name") << "/old/place/Acme/link.htm" << "";
+    QTest::newRow("a file beside the record files") << "{here}/notes.txt" << "";
+    QTest::newRow("a page that is not there") << "/old/place/Acme/gone.htm" << "";
+    QTest::newRow("the backup's preferences") << "QB_BackupData/pref.dat" << "";
+    QTest::newRow("the backup's preferences by a Windows path") << "C:\\x\\QB_BackupData\\pref.dat" << "";
+    QTest::newRow("a file of a page folder that is no page") << "Hx/notes.txt" << "";
+    QTest::newRow("a file of the system") << "/etc/hostname" << "";
+    QTest::newRow("a script") << "javascript:void 0" << "";
+    QTest::newRow("markup") << "/old/place/Acme/<b>bold</b>&amp;<img src=x.png>.htm" << "";
+    QTest::newRow("a line break and a tab") << "/old/place/Acme/a\nb\tc.htm" << "/old/place/Acme/a%0Ab%09c.htm";
 }
 
 // An entry's stored address, written by a record of elsewhere, opens a local file only when
 // it is a page the program keeps (which kept_page_opens_where_its_folder_is_now opens):
-// any other is shown as a page that is not there is: no box, nothing of the file, and the
-// words of the engine's page for a failed load, so the user sees that it cannot be shown.
+// for any other the pane says, in the program's words alone, that the page is not on this
+// computer, and quotes the address as text. No box, nothing of the file.
 void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page() {
     QFETCH(QString, stored);
+    QFETCH(QString, shown);
     OutsideSecret outside;
     const QString& secret = outside.path;
     ReferencesFixture f;
@@ -1025,14 +1038,10 @@ void TestSaveWebPage::a_stored_address_opens_no_file_but_a_kept_page() {
     write_file(f.fx.path("QB_BackupData/pref.dat"), "<note>SECRET-MARK of the backup<\\note>");
     write_file(f.fx.path("Hx/notes.txt"), "SECRET-MARK of the notes");
     stored.replace("{secret}", secret).replace("{here}", f.fx.dir.path());
-    bool loaded = true;
-    SaveWebPage* back = reopen_entry(f, stored, &loaded);
+    SaveWebPage* back = reopen_entry(f, stored);
     QVERIFY(back);
-    const QString shown = shown_in(back->WebBrowser1);
-    QVERIFY2(!holds_a_file(shown), qPrintable(shown.left(60)));
-    QVERIFY(!loaded);
-    const QString words = evaluate(back->WebBrowser1, "document.body ? document.body.innerText.trim() : ''").toString();
-    QVERIFY2(!words.isEmpty(), "a blank pane");
+    QVERIFY(!holds_a_file(shown_in(back->WebBrowser1)));
+    QCOMPARE(words_in(back->WebBrowser1), not_here(shown.isEmpty() ? stored : shown));
     QCOMPARE(back->Web_address->text(), stored);
     QCOMPARE(f.fx.messages.box_texts(), QStringList());
 }
@@ -1125,9 +1134,7 @@ void TestSaveWebPage::a_stored_address_loads_only_a_web_page_or_a_kept_page() {
     qInfo("requests made: %s", qPrintable(server.requests.join(u' ')));
     QVERIFY(finished);
     if (title.isEmpty()) {
-        QVERIFY(!loaded.last().value(0).toBool());
-        QVERIFY2(!holds_a_file(shown) && !shown.contains("DATA-MARK") && !shown.contains("SITE-MARK"),
-                 qPrintable(shown.left(60)));
+        QCOMPARE(words_in(e->WebBrowser1), not_here(stored));
         QCOMPARE(server.requests, QStringList());
     } else {
         QVERIFY(loaded.last().value(0).toBool());
@@ -1139,8 +1146,7 @@ void TestSaveWebPage::a_stored_address_loads_only_a_web_page_or_a_kept_page() {
     QCOMPARE(desktop.opened, QStringList());
 }
 
-// The pane's page for an address not shown runs the engine's own script for its words; a
-// kept page opened after it runs none of its own.
+// A kept page opened after the pane's words for an address not shown runs no script either.
 void TestSaveWebPage::a_kept_page_after_one_not_shown_runs_no_script() {
     ReferencesFixture f;
     QDir().mkpath(f.fx.path("Acme"));
@@ -1161,7 +1167,7 @@ void TestSaveWebPage::a_kept_page_after_one_not_shown_runs_no_script() {
     QSignalSpy loaded(e->WebBrowser1, &QWebEngineView::loadFinished);
     f.open_entry(not_shown);
     QVERIFY(loaded.wait(30000));
-    QVERIFY(!loaded.last().value(0).toBool());
+    QCOMPARE(words_in(e->WebBrowser1), not_here("/etc/hostname"));
     f.open_entry(kept);
     QVERIFY(loaded.wait(30000));
     QVERIFY(loaded.last().value(0).toBool());
@@ -1203,6 +1209,37 @@ void TestSaveWebPage::a_typed_address_without_a_scheme_goes_to_the_site() {
     QCOMPARE(f.fx.messages.box_texts(), QStringList{"Warning: Please enter a valid web address."});
     QTest::qWait(300);
     QCOMPARE(e->WebBrowser1->url(), QUrl("http://" + typed));
+}
+
+void TestSaveWebPage::the_address_line_takes_a_site_by_its_host_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("address");  // the pane's; "" for refused
+    QTest::newRow("an IPv6 host without brackets") << "::1" << "http://[::1]";
+    QTest::newRow("a query alone") << "?q=1" << "";
+}
+
+// Enter on the address line goes to the site its text names, short as it may be, and
+// refuses text that names none (typed_address reads the text). The pane's address changes
+// as its load begins, whether or not the site answers.
+void TestSaveWebPage::the_address_line_takes_a_site_by_its_host() {
+    QFETCH(QString, typed);
+    QFETCH(QString, address);
+    ReferencesFixture f;
+    SaveWebPage* e = open_new(f);
+    QSignalSpy loaded(e->WebBrowser1, &QWebEngineView::loadFinished);
+    QVERIFY(loaded.wait(30000));
+    const QUrl start = e->WebBrowser1->url();
+    e->Web_address->setFocus();
+    QTest::keyClicks(e->Web_address, typed);
+    QTest::keyClick(e->Web_address, Qt::Key_Return);
+    if (address.isEmpty()) {
+        QCOMPARE(f.fx.messages.box_texts(), QStringList{"Warning: Please enter a valid web address."});
+        QTest::qWait(300);
+        QCOMPARE(e->WebBrowser1->url(), start);
+    } else {
+        QTRY_COMPARE(e->WebBrowser1->url(), QUrl(address));
+        QCOMPARE(f.fx.messages.box_texts(), QStringList());
+    }
 }
 
 void TestSaveWebPage::a_kept_page_link_to_its_own_file_shows_that_file_again_data() {
@@ -1523,19 +1560,71 @@ void TestSaveWebPage::news_hand_off_names() {
     QCOMPARE(again, "1-" + long_title);
 }
 
-void TestSaveWebPage::local_file_stored_as_typed() {
+void TestSaveWebPage::a_file_is_not_kept_and_asked_about_data() {
+    // {file}: a file outside the program folder; {kept}: a page the program keeps; {server}: a site
+    QTest::addColumn<QString>("typed");  // then Enter
+    QTest::addColumn<QString>("over");   // typed over it afterwards, without Enter
+    QTest::addColumn<int>("answer");     // -1: not asked
+    QTest::newRow("a path, stored without it") << "{file}" << "" << int(kAnswerYes);
+    QTest::newRow("a path, not stored") << "{file}" << "" << int(kAnswerNo);
+    QTest::newRow("a file address, stored without it") << "file://{file}" << "" << int(kAnswerYes);
+    QTest::newRow("a file shown, a site's address typed over it") << "{file}" << "{server}/p.htm" << int(kAnswerYes);
+    QTest::newRow("a site shown, a path typed over it") << "{server}/p.htm" << "{file}" << int(kAnswerYes);
+    QTest::newRow("a kept page shown, a path typed over it") << "{kept}" << "{file}" << int(kAnswerYes);
+    QTest::newRow("a page the program keeps is stored as it is") << "{kept}" << "" << -1;
+}
+
+// A file of this computer shown in the pane is not kept as a web page: as for a page that
+// could not be loaded, the user is told and asked whether to store the entry without it.
+// A page the program keeps is stored as it is, and nothing else is written.
+void TestSaveWebPage::a_file_is_not_kept_and_asked_about() {
+    QFETCH(QString, typed);
+    QFETCH(QString, over);
+    QFETCH(int, answer);
+    OutsideSecret outside;
+    LoopbackHttp server;
+    server.route("/p.htm", "<html><head><title>P</title></head><body>p</body></html>");
     ReferencesFixture f;
-    write_file(f.fx.path("mine.htm"), "<html><body>mine</body></html>");
+    QDir().mkpath(f.fx.path("Acme"));
+    write_file(f.fx.path("Acme/kept.htm"), "<html><head><title>Kept</title></head><body>kept</body></html>");
     SaveWebPage* e = open_new(f);
     f.type(e->security_name, "Acme");
-    const QString address = QUrl::fromLocalFile(f.fx.path("mine.htm")).toString();
-    QVERIFY(go_to(e, address));
-    e->Your_reference_name->setText("mine");
+    auto place = [&](QString text) {
+        return text.replace("{file}", outside.path).replace("{kept}", f.fx.path("Acme/kept.htm")).replace("{server}", server.url(""));
+    };
+    QVERIFY(go_to(e, place(typed)));
+    QTRY_COMPARE(e->Web_address->text(), e->WebBrowser1->url().toString());
+    over = place(over);
+    const QString address = over.isEmpty() ? e->Web_address->text() : over;
+    if (!over.isEmpty()) e->Web_address->setText(over);
+    e->Your_reference_name->setText("p");
+    if (answer >= 0) f.fx.messages.answers.enqueue(answer);
     f.save();
-    QCOMPARE(f.core().current_screen, int(screen_edit_web_page));
-    QCOMPARE(f.core().current_entry.entry.web.address, address);
-    QVERIFY(!QFile::exists(f.fx.path("Acme/mine.htm")));
-    QCOMPARE(read_file(f.fx.path("mine.htm")), QByteArray("<html><body>mine</body></html>"));
+    if (answer >= 0) {
+        QCOMPARE(f.fx.messages.box_texts(),
+                 QStringList{"Error: Unable to save Web Page:" + f.fx.path("Acme/p.htm") +
+                             ". Error: A file of this computer is not kept as a web page: " +
+                             QUrl::fromLocalFile(outside.path).toString()});
+        QCOMPARE(f.fx.messages.questions.size(), 1);
+        QCOMPARE(f.fx.messages.questions[0].second,
+                 QString("Web Page could not be loaded, so it was NOT Saved to your PC.\r\n"
+                         "Would you like to save this entry without the Web Page?"));
+    } else {
+        QCOMPARE(f.fx.messages.box_texts(), QStringList());
+        QCOMPARE(f.fx.messages.questions.size(), 0);
+    }
+    QVERIFY(!e->is_saving());
+    QCOMPARE(QDir(f.fx.path("Acme")).entryList(QDir::Files), QStringList{"kept.htm"});
+    Core& c = f.core();
+    if (answer != kAnswerNo) {
+        QCOMPARE(c.current_screen, int(screen_edit_web_page));
+        QCOMPARE(c.SummaryData[c.current_entry.index].web.address, address);
+        QCOMPARE(f.entries_records(), 2);
+    } else {
+        QCOMPARE(c.current_screen, int(screen_new_web_page));
+        QVERIFY(e->is_modified());
+        QCOMPARE(f.entries_records(), 0);
+    }
 }
 
 void TestSaveWebPage::failed_save_keeps_the_page_for_a_retry() {
