@@ -26,103 +26,134 @@ double numeric_value(const QString& text) {
     return ok ? v : 0.0;
 }
 
-QString address_as_read(const QString& address) {
-    QString shown;
-    shown.reserve(address.size());
-    for (qsizetype i = 0; i < address.size(); ++i) {
-        const QChar c = address[i];
-        if (c.isSurrogate()) {
-            if (c.isHighSurrogate() && i + 1 < address.size() && address[i + 1].isLowSurrogate()) {
-                const QStringView pair(address.constData() + i, 2);
-                ++i;
-                const QChar::Category kind = QChar::category(QChar::surrogateToUcs4(pair[0], pair[1]));
-                if (kind == QChar::Other_Format) shown += QString::fromLatin1(pair.toUtf8().toPercentEncoding());
-                else shown += pair;
-            } else {
-                shown += QChar(QChar::ReplacementCharacter);  // half a character
-            }
-            continue;
-        }
-        switch (c.category()) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph: shown += QString::fromLatin1(QString(c).toUtf8().toPercentEncoding()); break;
-        default: shown += c;
-        }
-    }
-    return shown;
-}
-
 namespace {
 
 const QChar kEllipsis(0x2026);
 
-bool fits_in_message(const QString& text) {
-    return text.size() <= kMostQuotedCharacters && text.count(u'\n') <= kMostQuotedLineBreaks;
-}
-
-bool splits_character(const QString& text, qsizetype at) {
-    return at > 0 && at < text.size() && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate();
-}
-
 bool is_separator(QChar c) { return c == u'/' || c == u'\\'; }
 
-// The beginning of a text up to the bounds of a quoted value, with "…" when that is not all.
-QString cut_for_message(const QString& text, int most_line_breaks) {
-    qsizetype end = std::min(text.size(), kMostQuotedCharacters);
-    int breaks = 0;
-    for (qsizetype i = 0; i < end; ++i) {
-        if (text[i] == u'\n' && ++breaks > most_line_breaks) {
-            end = i;
-            if (end > 0 && text[end - 1] == u'\r') --end;
-            break;
-        }
+// Characters that are not seen but change what is seen around them.
+bool is_unseen(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph: return true;
+    default: return false;
     }
-    if (end == text.size()) return text;
-    if (splits_character(text, end)) --end;
-    return text.left(end) + kEllipsis;
+}
+
+// One character of a text as a message shows it: an unseen one as the percent escapes of
+// its UTF-8 bytes, half a character as U+FFFD.
+struct Shown {
+    qsizetype units;  // code units of the text
+    qsizetype size;   // characters shown
+    bool escaped;
+};
+
+Shown shown_at(QStringView text, qsizetype i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        const bool unseen = is_unseen(QChar::surrogateToUcs4(c, text[i + 1]));
+        return {2, unseen ? 12 : 2, unseen};  // four UTF-8 bytes
+    }
+    if (c.isSurrogate()) return {1, 1, false};
+    if (!is_unseen(c.unicode())) return {1, 1, false};
+    return {1, c.unicode() < 0x80 ? 3 : c.unicode() < 0x800 ? 6 : 9, true};
+}
+
+void append_shown(QString& shown, QStringView text, qsizetype i, const Shown& c) {
+    if (c.escaped)
+        shown += QString::fromLatin1(text.sliced(i, c.units).toUtf8().toPercentEncoding());
+    else if (c.units == 2)
+        shown += text.sliced(i, 2);
+    else
+        shown += text[i].isSurrogate() ? QChar(QChar::ReplacementCharacter) : text[i];
+}
+
+// The length of the line break at i (CR LF, LF or a lone CR), 0 where there is none.
+qsizetype line_break_at(QStringView text, qsizetype i) {
+    if (text[i] == u'\n') return 1;
+    if (text[i] != u'\r') return 0;
+    return i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
+}
+
+// The beginning of a text as a message shows it, at most `most` characters, with every
+// character that is not seen escaped; line breaks kept, up to most_line_breaks of them,
+// where keep_line_breaks (else escaped too). Ends with "…" when that is not all. The walk
+// stops at the bound, so its cost is the bound's, not the text's.
+QString shown_beginning(QStringView text, qsizetype most, bool keep_line_breaks, int most_line_breaks,
+                        qsizetype* end = nullptr) {
+    QString shown;
+    shown.reserve(std::min(text.size(), most) + 1);
+    int breaks = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (const qsizetype line = keep_line_breaks ? line_break_at(text, i) : 0; line > 0) {
+            if (++breaks > most_line_breaks || shown.size() + line > most) break;
+            shown += text.sliced(i, line);
+            i += line;
+            continue;
+        }
+        const Shown c = shown_at(text, i);
+        if (shown.size() + c.size > most) break;
+        append_shown(shown, text, i, c);
+        i += c.units;
+    }
+    if (end) *end = i;
+    if (i < text.size()) shown += kEllipsis;
+    return shown;
 }
 
 } // namespace
 
-QString value_in_message(const QString& text) { return cut_for_message(text, kMostQuotedLineBreaks); }
+// Escapes count as the characters they are shown as: a value of unseen characters is as
+// bounded in its box and its log line as one of letters.
+QString value_in_message(const QString& text) {
+    return shown_beginning(text, kMostQuotedCharacters, true, kMostQuotedLineBreaks);
+}
 
-// Cut before it is escaped: an escape stands whole, and the cost is the cut's, not the text's.
-// Line breaks are escaped, so they do not count.
 QString address_in_message(const QString& address) {
-    return address_as_read(cut_for_message(address, std::numeric_limits<int>::max()));
+    return shown_beginning(address, kMostQuotedCharacters, false, 0);
 }
 
 QString path_in_message(const QString& path) {
-    if (fits_in_message(path)) return path;
+    qsizetype end = 0;
+    const QString whole = shown_beginning(path, kMostQuotedCharacters, false, 0, &end);
+    if (end == path.size()) return whole;
     // A third for the beginning, where the folder lies; the rest for the end, which names
-    // the file. Each part ends or begins at a separator where one falls within it, and holds
-    // no line break.
+    // the file. Each part ends or begins at a separator where one falls within it.
     constexpr qsizetype kHead = kMostQuotedCharacters / 3;
     constexpr qsizetype kTail = kMostQuotedCharacters - kHead - 1;
-    qsizetype head = std::min(path.size(), kHead);
-    if (const qsizetype line = QStringView(path).first(head).indexOf(u'\n'); line >= 0) head = line;
+    const QStringView p(path);
+    qsizetype head = 0;
+    shown_beginning(p, kHead, false, 0, &head);
     for (qsizetype i = head; i > 0; --i) {
-        if (is_separator(path[i - 1])) {
+        if (is_separator(p[i - 1])) {
             head = i;
             break;
         }
     }
-    if (splits_character(path, head)) --head;
-
-    qsizetype from = std::max(head, path.size() - kTail);
-    if (const qsizetype line = path.lastIndexOf(u'\n'); line >= from) from = line + 1;
-    if (from > 0 && from < path.size() && !is_separator(path[from - 1])) {
-        for (qsizetype i = from; i + 1 < path.size(); ++i) {
-            if (is_separator(path[i])) {
+    // The end, walked back from the last character while it fits.
+    qsizetype from = p.size();
+    qsizetype tail_size = 0;
+    while (from > head) {
+        const qsizetype at = from >= 2 && p[from - 1].isLowSurrogate() && p[from - 2].isHighSurrogate() ? from - 2 : from - 1;
+        const qsizetype size = shown_at(p, at).size;
+        if (tail_size + size > kTail) break;
+        tail_size += size;
+        from = at;
+    }
+    if (from > 0 && from < p.size() && !is_separator(p[from - 1])) {
+        for (qsizetype i = from; i + 1 < p.size(); ++i) {
+            if (is_separator(p[i])) {
                 from = i + 1;
                 break;
             }
         }
     }
-    if (splits_character(path, from)) ++from;
-    return path.left(head) + kEllipsis + path.mid(from);
+    return shown_beginning(p.first(head), kHead, false, 0) + kEllipsis +
+           shown_beginning(p.sliced(from), kTail, false, 0);
 }
 
 QString paths_in_message(const QStringList& paths, qsizetype more) {

@@ -19,22 +19,22 @@ double numeric_value(const QString& text);
 QString currency_to_text(Currency value);          // "12.5", "0", "-3.0001"
 std::optional<Currency> currency_from_text(const QString& text);  // nullopt: not a number or too large
 
-// An address from outside as a message shows it: the characters that are not seen but
-// change what is seen around them (controls, and format characters such as the marks,
-// embeddings and overrides of the writing direction) stand as the percent escapes of their
-// UTF-8 bytes, as an address bar shows them; the rest as it is.
-QString address_as_read(const QString& address);
-
-// Text from outside (a value of a file, a reply, a name) as a message quotes it: at most
-// kMostQuotedCharacters characters and kMostQuotedLineBreaks line breaks, a longer one cut
-// and ended with "…". The program's own words around it are then shown and logged whole.
+// Text from outside (a value of a file, a reply, a name, an address) as a message quotes it.
+// The characters that are not seen but change what is seen around them (controls, the
+// format characters such as the marks, embeddings, isolates and overrides of the writing
+// direction, and the line and paragraph separators) stand as the percent escapes of their
+// UTF-8 bytes, as an address bar shows them; the rest as it is. At most
+// kMostQuotedCharacters characters are shown, an escape counting as the characters it is
+// shown as, and a longer text is cut and ended with "…". The program's own words around it
+// are then shown and logged whole, in their own order.
 inline constexpr qsizetype kMostQuotedCharacters = 200;
+// A value keeps its line breaks (CR LF, LF and a lone CR, each one break), up to
+// kMostQuotedLineBreaks of them.
 inline constexpr int kMostQuotedLineBreaks = 2;
 QString value_in_message(const QString& text);
-// An address as a message quotes it: as address_as_read shows it, cut as a value is.
+// An address or a file or folder name escapes its line breaks as well. A long name keeps
+// its first folders and its last ones with the file's own name, with "…" between.
 QString address_in_message(const QString& address);
-// A file or folder name as a message quotes it, within the same bounds: a long one keeps its
-// first folders and its last ones with the file's own name, with "…" between.
 QString path_in_message(const QString& path);
 // Names as a message lists them: the first kMostListedPaths, each as path_in_message, then
 // how many more there are (those left out here, and `more` besides).

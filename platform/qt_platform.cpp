@@ -1,5 +1,6 @@
 #include "platform/qt_platform.h"
 
+#include "platform/message_box.h"
 #include "platform/window_helpers.h"
 
 #include <QApplication>
@@ -51,34 +52,10 @@ QString chosen_file(const Owned<QFileDialog>& dlg, int result) {
     return dlg->selectedFiles().first();
 }
 
-// A message often carries a name, a reply or a file's contents: it is shown as it is,
-// never as markup, and holds no link to follow.
-void show_as_plain_text(QMessageBox& box) {
-    box.setTextFormat(Qt::PlainText);
-    box.setTextInteractionFlags(Qt::NoTextInteraction);
-}
-
-// A box shows the beginning of a text too long to read in one: a reply's megabytes laid out
-// whole would hold the window for seconds. logs.txt keeps as many characters.
-QString shown_in_box(const QString& text) {
-    constexpr qsizetype kMostCharacters = 3000;
-    constexpr qsizetype kMostLines = 50;
-    qsizetype end = std::min(text.size(), kMostCharacters);
-    qsizetype line_end = -1;
-    for (qsizetype lines = 0; lines < kMostLines; ++lines) {
-        line_end = text.indexOf(u'\n', line_end + 1);
-        if (line_end < 0 || line_end >= end) break;
-    }
-    if (line_end >= 0 && line_end < end) end = line_end;
-    if (end == text.size()) return text;
-    return text.left(end) + QChar(0x2026);
-}
-
 } // namespace
 
 void QtMessagePresenter::message_box(const QString& title, const QString& text) {
-    Owned<QMessageBox> box(QMessageBox::NoIcon, title, shown_in_box(text), QMessageBox::Ok, MessageBoxOwner::current());
-    show_as_plain_text(*box);
+    Owned<ScreenMessageBox> box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, MessageBoxOwner::current());
     answer(*box);
 }
 
@@ -93,9 +70,7 @@ int QtMessagePresenter::question_box(const QString& title, const QString& text, 
     case kStyleInformation: icon = QMessageBox::Information; break;
     default: break;
     }
-    Owned<QMessageBox> box(icon, title, shown_in_box(text), QMessageBox::Yes | QMessageBox::No,
-                           MessageBoxOwner::current());
-    show_as_plain_text(*box);
+    Owned<ScreenMessageBox> box(icon, title, text, QMessageBox::Yes | QMessageBox::No, MessageBoxOwner::current());
     return answer(*box) == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
 }
 

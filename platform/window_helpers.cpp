@@ -157,12 +157,10 @@ bool has_own_frame(const QWidget* w) {
     return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
 }
 
-QMargins own_frame(const QWidget* w) {
-    const QRect outer = w->frameGeometry();
-    const QRect inner = w->geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                    outer.bottom() - inner.bottom());
-}
+// As the window system has it now: a widget's frameGeometry() keeps the frame it read last,
+// and one read before the window manager framed the window (under twm, as Qt places it) is
+// none at all until the widget moves.
+QMargins own_frame(const QWidget* w) { return w->windowHandle()->frameMargins(); }
 
 // The last frame seen on a window that was not maximised: the frame a new window will get.
 QMargins g_last_frame;
@@ -222,7 +220,9 @@ void keep_on_screen(QWidget* window) {
         outer.setSize(window->size().grownBy(frame));
     }
     const QPoint place = fitted_place(outer, area);
-    if (place != outer.topLeft()) window->move(place);
+    // Placed by its inside, with the frame the window system has: move() takes the frame the
+    // widget read last.
+    if (place != outer.topLeft()) window->setGeometry(QRect(place + QPoint(frame.left(), frame.top()), window->size()));
 }
 
 void centre_over(QWidget* window, const QWidget* over) {
@@ -267,8 +267,7 @@ private:
             if (w->windowHandle() != native) continue;
             QWidget* window = w;
             shown_.removeAll(w);
-            if (!(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
-                window->frameGeometry() != window->geometry()) {
+            if (!(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && !own_frame(window).isNull()) {
                 g_last_frame = own_frame(window);
                 g_frame_seen = true;
             }

@@ -300,9 +300,19 @@ void TestHelpers::quoted_in_message_data() {
     QTest::newRow("a character is not split") << "value" << QString(199, u'a') + pair + "b" << QString(199, u'a') + e;
     QTest::newRow("three lines stay") << "value" << "a\r\nb\r\nc" << "a\r\nb\r\nc";
     QTest::newRow("the fourth line goes") << "value" << "99\r\n9\r\n9\r\n9" << "99\r\n9\r\n9" + e;
+    QTest::newRow("a lone CR is a line break") << "value" << "1\r2\n3\r4" << "1\r2\n3" + e;
+    QTest::newRow("value turned by a direction override") << "value" << QStringLiteral("\u202EResearch")
+                                                          << "%E2%80%AEResearch";
+    QTest::newRow("controls, separators and isolates in a value")
+        << "value" << QStringLiteral("a\tb") + QChar(0) + QStringLiteral("c\u0085d\u2028e\u2029f\u2067g\u200Fh")
+        << "a%09b%00c%C2%85d%E2%80%A8e%E2%80%A9f%E2%81%A7g%E2%80%8Fh";
+    QTest::newRow("escapes count as they are shown") << "value" << (QStringLiteral("x") + QChar(0x2028)).repeated(150)
+                                                     << QStringLiteral("x%E2%80%A8").repeated(20) + e;
     QTest::newRow("address of 2 MB") << "address" << "smb://h/" + QString(2'000'000, u'a') << "smb://h/" + QString(192, u'a') + e;
-    QTest::newRow("address escaped after the cut") << "address" << QString(199, u'a') + QChar(0x202E) + "b\n"
-                                                   << QString(199, u'a') + "%E2%80%AE" + e;
+    QTest::newRow("an escape stands whole or not at all") << "address" << QString(199, u'a') + QChar(0x202E) + "b\n"
+                                                          << QString(199, u'a') + e;
+    QTest::newRow("address of 200 as shown stays") << "address" << QString(190, u'a') + QChar(0x202E) + "b"
+                                                   << QString(190, u'a') + "%E2%80%AEb";
     QTest::newRow("address of lines is cut by its length only") << "address" << "smb://h/\n\n\n\n" << "smb://h/%0A%0A%0A%0A";
     auto folders = [](const QString& sep, int from, int to) {
         QString s;
@@ -316,11 +326,19 @@ void TestHelpers::quoted_in_message_data() {
     QTest::newRow("path written on Windows") << "path" << "C:\\Data\\" + folders("\\", 0, 29) + "page.htm"
                                              << "C:\\Data\\" + folders("\\", 0, 4) + e + folders("\\", 19, 29) + "page.htm";
     QTest::newRow("long file name") << "path" << "/tmp/" + QString(300, u'n') + ".dat" << "/tmp/" + e + QString(129, u'n') + ".dat";
-    QTest::newRow("path of lines") << "path" << "/a/b\nc\nd\ne/f.txt" << "/a/" + e + "f.txt";
+    QTest::newRow("path of lines") << "path" << "/a/b\nc\r\nd\re/f.txt" << "/a/b%0Ac%0D%0Ad%0De/f.txt";
+    QTest::newRow("path turned by a direction override") << "path" << QStringLiteral("/home/u/\u202Eexe.txt")
+                                                         << "/home/u/%E2%80%AEexe.txt";
+    const QString turned = QStringLiteral("\u202Ed/");
+    const QString turned_shown = QStringLiteral("%E2%80%AEd/");
+    QTest::newRow("deep path of escapes") << "path" << "/home/user/" + turned.repeated(30) + "entries.dat"
+                                          << "/home/user/" + turned_shown.repeated(5) + e + turned_shown.repeated(11) +
+                                                 "entries.dat";
 }
 
-// A text from outside keeps, in a message, a part that the user knows it by, and never
-// so much that the program's own words after it are cut off.
+// A text from outside keeps, in a message, a part that the user knows it by, as it is
+// written: never so much that the program's own words after it are cut off, and nothing in
+// it that turns those words around or starts a line the count of lines missed.
 void TestHelpers::quoted_in_message() {
     QFETCH(QString, kind);
     QFETCH(QString, text);

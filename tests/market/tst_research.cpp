@@ -229,17 +229,30 @@ private slots:
         QCOMPARE(f.fx.core->custom_links, links_text({all[0], all[2]}));
     }
 
-    // A caption from the preferences file, of any length, leaves the question whole.
-    void delete_asks_of_a_long_caption() {
+    void delete_asks_of_a_caption_from_outside_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("quoted");  // between the question's quotes
+        const QString e = QString::fromUtf8("\u2026");
+        QTest::newRow("long") << QString(100000, u'c') << QString(200, u'c') + e;
+        QTest::newRow("turned by a direction override") << QStringLiteral("\u202EResearch") << "%E2%80%AEResearch";
+        QTest::newRow("of line separators") << (QStringLiteral("x") + QChar(0x2028)).repeated(150)
+                                            << QStringLiteral("x%E2%80%A8").repeated(20) + e;
+    }
+
+    // A caption from the preferences file, of any length and whatever it holds, leaves the
+    // question whole and in its own order.
+    void delete_asks_of_a_caption_from_outside() {
+        QFETCH(QString, caption);
+        QFETCH(QString, quoted);
         QList<QStringList> links = numbered(2);
-        links[1][0] = QString(100000, u'c');
+        links[1][0] = caption;
         ResearchFixture f(links_text(links));
         f.focus_url(1);
         f.fx.messages.answers.enqueue(kAnswerNo);
         QTest::mouseClick(f.w->Delete_Button, Qt::LeftButton);
         QCOMPARE(f.fx.messages.questions.size(), 1);
-        QCOMPARE(f.fx.messages.questions[0].second, "Are you sure you want to DELETE the '" + QString(200, u'c') +
-                                                        QString::fromUtf8("\u2026' Button?"));
+        QCOMPARE(f.fx.messages.questions[0].second,
+                 "Are you sure you want to DELETE the '" + quoted + QStringLiteral("' Button?"));
     }
 
     void page_keys_scroll_bar_and_wheel() {

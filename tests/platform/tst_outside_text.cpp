@@ -85,7 +85,7 @@ private:
 class PaintedBoxes : public QtMessagePresenter {
 public:
     QStringList painted;       // every box's painted lines, joined
-    QStringList texts;         // what each box was given
+    QStringList texts;         // what each box was given to show, before it fits it to the screen
     QStringList guessed;       // labels of a box that left their text format to Qt
     QStringList loose;         // boxes that did not hold their text as plain text, not to be followed
     QQueue<int> answers;       // Ok, or No for a question, when empty
@@ -95,10 +95,10 @@ private:
 
 protected:
     int answer(QMessageBox& box) override {
+        texts << box.text();
         box.show();
         auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         painted << (label ? painted_lines(label).join(u'\n') : QString());
-        texts << box.text();
         for (QLabel* l : box.findChildren<QLabel*>())
             if (l->isVisible() && l->textFormat() == Qt::AutoText) guessed << QStringLiteral("box/") + l->objectName();
         // The box's own settings as it is shown.
@@ -603,8 +603,16 @@ void TestOutsideText::long_texts_show_their_beginning_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     const QString line = QStringLiteral("line\n");
+    const QString most_lines = line.repeated(49) + QStringLiteral("line") + QChar(0x2026);
     QTest::newRow("a reply's 10 MB word") << QString(10'000'000, u'q') << QString(3000, u'q') + QChar(0x2026);
-    QTest::newRow("a million lines") << line.repeated(1'000'000) << line.repeated(49) + QStringLiteral("line") + QChar(0x2026);
+    QTest::newRow("a million lines") << line.repeated(1'000'000) << most_lines;
+    // Every line break is one, and each shows as one.
+    QTest::newRow("a million lines ended by CR LF") << QStringLiteral("line\r\n").repeated(1'000'000) << most_lines;
+    QTest::newRow("a million lines ended by a lone CR") << QStringLiteral("line\r").repeated(1'000'000) << most_lines;
+    QTest::newRow("a million line separators") << (QStringLiteral("line") + QChar::LineSeparator).repeated(1'000'000)
+                                               << most_lines;
+    QTest::newRow("a million paragraph separators")
+        << (QStringLiteral("line") + QChar::ParagraphSeparator).repeated(1'000'000) << most_lines;
     QTest::newRow("50 lines stand whole") << line.repeated(49) + QStringLiteral("end")
                                           << line.repeated(49) + QStringLiteral("end");
     QTest::newRow("3000 characters stand whole") << QString(3000, u'w') << QString(3000, u'w');

@@ -16,6 +16,7 @@
 #include "shell/shell.h"
 #include "shell/startup.h"
 #include "shell/user_update.h"
+#include "support/painted_text.h"
 #include "support/screens_shell.h"
 #include "support/webengine_test_main.h"
 #include "support/x_display.h"
@@ -23,6 +24,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -101,6 +104,7 @@ QRect frame_once(const QWidget* w, const std::function<bool(const QRect&)>& want
 struct Seen {
     QString name;
     QRect frame;
+    QStringList cut;  // a box's text painted past the edge of its label
 };
 
 // Measures each modal dialog as it comes up, once the window manager has framed it and it
@@ -131,8 +135,13 @@ private:
         last_ = now;
         if (still_ < 4) return;
         QString name = dialog->windowTitle();
-        if (auto* box = qobject_cast<QMessageBox*>(dialog)) name += u' ' + box->text().left(40);
-        seen << Seen{name, now};
+        QStringList cut;
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            name += u' ' + box->text().left(40).replace(u'\n', u' ');
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                cut = painted_past_right_edge(label);
+        }
+        seen << Seen{name, now, cut};
         watched_ = nullptr;
         dialog->reject();
     }
@@ -196,12 +205,14 @@ void TestOneScreen::initTestCase() {
 
 namespace {
 
-// Prints each window's frame for the figures, and says which lie outside the area.
+// Prints each window's frame for the figures, and says which lie outside the area or cut
+// their text off.
 QStringList outside(const QList<Seen>& seen, const QRect& area, const QString& row) {
     QStringList out;
     for (const Seen& s : seen) {
         std::printf("  %-56s %-28s %s\n", qPrintable(row), qPrintable(s.name.left(28)), qPrintable(text(s.frame)));
         if (!area.contains(s.frame)) out << s.name + u' ' + text(s.frame);
+        if (!s.cut.isEmpty()) out << s.name + QStringLiteral(" with its text cut off at the edge: ") + s.cut.join(u' ');
     }
     std::fflush(stdout);
     return out;
@@ -231,7 +242,7 @@ void TestOneScreen::start_inside_the_available_area() {
     QWidget* mdi = run->shell->mdi();
     QWidget* beside = run->shell->loaded_window(shown);
     QVERIFY(beside && beside->isVisible());
-    QList<Seen> seen{{"MDIMain", settled_frame(mdi)}, {shown, settled_frame(beside)}};
+    QList<Seen> seen{{"MDIMain", settled_frame(mdi), {}}, {shown, settled_frame(beside), {}}};
     seen << closer.seen;
     const QRect avail = mdi->screen()->availableGeometry();
     const QStringList out = outside(seen, avail, QStringLiteral("start, ") + shown);
@@ -243,7 +254,9 @@ void TestOneScreen::windows_inside_the_available_area_data() {
     QTest::addColumn<QString>("frame_at");  // where the frame stands
     const QStringList windows{"Tour", "Tips", "About", "Customize Preferences", "Chart", "News", "Quotes", "Research",
                               "Create Reports", "Save Report As", "message over Create Reports", "button name",
-                              "question", "folder picker", "open file", "input box", "printer", "wait", "TestVarData"};
+                              "question", "folder picker", "open file", "input box", "printer", "wait", "TestVarData",
+                              "import message of a long count", "delete question of a long caption",
+                              "message of the most lines"};
     const QStringList places{"start", "the middle, the tour up", "maximised", "bottom right",
                              "half past the right edge"};
     for (const QString& w : windows)
@@ -334,13 +347,34 @@ void TestOneScreen::windows_inside_the_available_area() {
         dialog = "Quorbelix";
     } else if (window == u"printer") {
         f.trigger("mnuPrint"), dialog = "Quorbelix Print";
+    } else if (window == u"import message of a long count") {
+        // A word wider than the screen.
+        const QString file = f.fx.path(QStringLiteral("list.txt"));
+        write_file(file, ("Quorbelix\r\n" + make_tag("Name", "Growth") + make_tag("TotalItems", QString(300, u'9'))).toLatin1());
+        Checklist record;
+        f.core().import_checklist(record, file);
+        dialog = "Quorbelix Error: Unable to read the imported";
+    } else if (window == u"delete question of a long caption") {
+        f.core().custom_links = make_tag("numlinks", "1") + make_tag("button1", QString(300, u'W')) +
+                                make_tag("link1", "http://example.com/") + make_tag("desc1", "A site");
+        f.trigger("mnuWeb");
+        auto* research = f.shell->window_as<Research>(QStringLiteral("Research"));
+        QVERIFY(settled_frame(research).isValid());
+        QTest::mouseClick(research->Web_url[0], Qt::LeftButton);
+        research->Delete_Button->click();
+        opened = "Research", dialog = "Quorbelix Are you sure you want to DELETE";
+    } else if (window == u"message of the most lines") {
+        QString lines;
+        for (int i = 1; i <= 60; ++i) lines += QStringLiteral("Line %1\n").arg(i);
+        f.core().show_message(msg_error, lines);
+        dialog = "Quorbelix Error: Line 1";
     }
 
     QList<Seen> seen;
     if (!opened.isEmpty()) {
         QWidget* w = f.shell->loaded_window(opened);
         QVERIFY(w && w->isVisible());
-        seen.prepend(Seen{opened, settled_frame(w)});
+        seen.prepend(Seen{opened, settled_frame(w), {}});
     }
     if (!dialog.isEmpty()) QTRY_VERIFY_WITH_TIMEOUT(!closer.seen.isEmpty(), 15000);
     seen << closer.seen;

@@ -21,9 +21,16 @@ public:
     // The text drawn with its baseline inside the device, one line per baseline, top down.
     QStringList lines() const {
         QMap<int, QString> by_baseline;
-        for (const auto& [at, text] : engine_->pieces)
-            if (at.y() > 0 && at.y() <= size_.height()) by_baseline[int(std::lround(at.y()))] += text;
+        for (const Piece& piece : engine_->pieces)
+            if (piece.at.y() > 0 && piece.at.y() <= size_.height()) by_baseline[int(std::lround(piece.at.y()))] += piece.text;
         return by_baseline.values();
+    }
+    // The text drawn past the device's right edge, where it is cut off.
+    QStringList past_right_edge() const {
+        QStringList past;
+        for (const Piece& piece : engine_->pieces)
+            if (piece.at.x() + piece.width > size_.width() + 0.5) past << piece.text;
+        return past;
     }
 
 protected:
@@ -46,6 +53,11 @@ protected:
     }
 
 private:
+    struct Piece {
+        QPointF at;
+        QString text;
+        qreal width;
+    };
     struct Engine : QPaintEngine {
         Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
         bool begin(QPaintDevice*) override { return true; }
@@ -57,21 +69,32 @@ private:
         void drawPath(const QPainterPath&) override {}
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
         void drawTextItem(const QPointF& p, const QTextItem& item) override {
-            pieces.append({transform.map(p), item.text()});
+            pieces.append({transform.map(p), item.text(), item.width()});
         }
         Type type() const override { return QPaintEngine::User; }
         QTransform transform;
-        QList<std::pair<QPointF, QString>> pieces;
+        QList<Piece> pieces;
     };
     QSize size_;
     std::unique_ptr<Engine> engine_;
 };
 
-// The lines of text a widget shows, top down.
-inline QStringList painted_lines(QWidget* widget) {
+// What a widget paints, as the device that recorded it reads it.
+template <typename Read>
+auto read_painted(QWidget* widget, Read read) {
     TextRecordingDevice device(widget->size());
     widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
-    return device.lines();
+    return read(device);
+}
+
+// The lines of text a widget shows, top down.
+inline QStringList painted_lines(QWidget* widget) {
+    return read_painted(widget, [](const TextRecordingDevice& d) { return d.lines(); });
+}
+
+// The text a widget draws past its right edge, which the user does not see.
+inline QStringList painted_past_right_edge(QWidget* widget) {
+    return read_painted(widget, [](const TextRecordingDevice& d) { return d.past_right_edge(); });
 }
 
 } // namespace qb::test
