@@ -81,24 +81,18 @@ void note_not_staged(Core::LeftOut& left_out, const FileSwitch& files) {
     }
 }
 
-// A name as the log shows it: a control character of a hostile name starts no line of its own.
-QString loggable(const QString& name) {
-    QString shown = name;
-    for (QChar& ch : shown)
-        if (ch.category() == QChar::Other_Control) ch = QChar::ReplacementCharacter;
-    return shown;
-}
-
+// Each name is quoted as messages quote it: a control character of a hostile name starts no
+// line of its own.
 void log_left_out(Core& c, const QString& operation) {
     const Core::LeftOut& left_out = c.copy_left_out;
     for (const QString& name : left_out.names)
         c.append_log(QStringLiteral("Left out of the ") + operation + QStringLiteral(", a link or special file: ") +
-                     loggable(path_in_message(name)));
+                     path_in_message(name));
     if (const qsizetype more = left_out.count - left_out.names.size(); more > 0)
         c.append_log(QStringLiteral("Left out of the %1: %2 more links or special files").arg(operation).arg(more));
     for (const QString& name : left_out.not_copied_names)
         c.append_log(QStringLiteral("Left out of the ") + operation + QStringLiteral(", a file that could not be copied: ") +
-                     loggable(name));
+                     name);
     if (const qsizetype more = left_out.not_copied - left_out.not_copied_names.size(); more > 0)
         c.append_log(QStringLiteral("Left out of the %1: %2 more files that could not be copied").arg(operation).arg(more));
 }

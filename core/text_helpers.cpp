@@ -117,6 +117,10 @@ QString address_in_message(const QString& address) {
     return shown_beginning(address, kMostQuotedCharacters, false, 0);
 }
 
+QString address_as_read(const QString& address) {
+    return shown_beginning(address, std::numeric_limits<qsizetype>::max(), false, 0);
+}
+
 QString path_in_message(const QString& path) {
     qsizetype end = 0;
     const QString whole = shown_beginning(path, kMostQuotedCharacters, false, 0, &end);

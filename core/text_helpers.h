@@ -36,6 +36,9 @@ QString value_in_message(const QString& text);
 // its first folders and its last ones with the file's own name, with "…" between.
 QString address_in_message(const QString& address);
 QString path_in_message(const QString& path);
+// An address escaped as address_in_message escapes it, whole: for a page of the program's
+// own words, which shows it as text.
+QString address_as_read(const QString& address);
 // Names as a message lists them: the first kMostListedPaths, each as path_in_message, then
 // how many more there are (those left out here, and `more` besides).
 inline constexpr qsizetype kMostListedPaths = 10;
