@@ -531,9 +531,10 @@ bool Core::restore_data(const QString& folder) {
     if (!files.close(why)) show_message(msg_debug_data, QStringLiteral("Restore record not removed: ") + why);
     log_left_out(*this, QStringLiteral("restore"));
 
-    step = 6;
-    reload_tables(*this);
+    // The wait window goes first: a box the loading shows (a checklist file without a
+    // checklist) would stand behind it, and the program would seem to hang.
     hide_wait(*this);
+    reload_tables(*this);
     current_entry.entry = SummaryData.value(0);
     if (hooks.reset_all_and_show_entries) hooks.reset_all_and_show_entries();
     return true;

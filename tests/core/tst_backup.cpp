@@ -390,10 +390,17 @@ void TestBackup::restore_of_empty_checklist_file_keeps_table() {
     Core& c = *b.fx.core;
     QVERIFY(c.backup_data(b.pick.path()));
     write_file(b.backup("chklist.dat"), {});
+    // The box is not left behind the wait window, where it would hold the program unseen.
+    int waits_at_box = -1, hides_at_box = -1;
+    b.fx.messages.during_box = [&](const QString&) {
+        waits_at_box = int(b.waits.size());
+        hides_at_box = b.hides;
+    };
     QVERIFY(c.restore_data(b.backup()));
     QCOMPARE(c.Checklists.size(), 1);
     QCOMPARE(c.Checklists[0].Name, QString("Saved list"));
     QVERIFY(b.fx.messages.box_texts().contains("Error: Checklist File NOT Found. Using Default Checklist"));
+    QCOMPARE(hides_at_box, waits_at_box);
 }
 
 // A journal left by a save cut short belongs to the files a restore replaces; applied to
