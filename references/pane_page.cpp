@@ -311,6 +311,10 @@ PanePage::PanePage(bool from_disk, QObject* parent)
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, from_disk);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    // A window asked for without the user's click is refused before the engine makes it:
+    // each one made and thrown away held the page and the pane up, a page can ask for
+    // thousands, and the pane opens none of them anyway.
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     // The engine hands no one an address of a scheme it cannot show.
     s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     setUrlRequestInterceptor(guard_);
@@ -323,13 +327,12 @@ PanePage::PanePage(bool from_disk, QObject* parent)
     watcher.setSourceCode(QString::fromUtf8(kWatcher).arg(key_));
     scripts().insert(watcher);
     connect(this, &QWebEnginePage::linkHovered, this, [this](const QString& url) { hovered_ = url; });
-    // A pane has no other window: a web page the user asks one for shows in the pane. A
-    // window a page opens by itself opens nothing; an address of any other kind is told as
-    // the user's click on its link is.
+    // A pane has no other window: a web page the user asks one for shows in the pane. An
+    // address of any other kind is told as the user's click on its link is.
     connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
         const QUrl url = request.requestedUrl();
         const QString scheme = url.scheme().toLower();
-        if (!request.isUserInitiated() || (scheme != u"http" && scheme != u"https")) return;
+        if (scheme != u"http" && scheme != u"https") return;
         QMetaObject::invokeMethod(this, [this, url] { setUrl(url); }, Qt::QueuedConnection);
     });
 }
