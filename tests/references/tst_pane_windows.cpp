@@ -1,7 +1,8 @@
 // The windows a page asks for, in the web page editor's pane on a real X display under a
 // window manager, the user clicking and typing through the window system. A window the
 // page asks for by itself is never made, however often it asks, and the pane shows what
-// the user types next; the window of the user's click shows in the pane.
+// the user types next; the window of the user's click shows in the pane. A form for a new
+// window is sent as it says, with its method and fields, and its reply shows in the pane.
 #include "references/savewebpage.h"
 #include "references_fixture.h"
 #include "support/loopback_http.h"
@@ -67,6 +68,12 @@ struct Editor {
             if (r.path == "/made") return r.body;
         return {};
     }
+    // How the form's target was asked for: its method, path and body.
+    QString sent_to_target() const {
+        for (const LoopbackHttp::Received& r : server.received)
+            if (r.path.startsWith("/target.htm")) return r.method + u' ' + r.path + u' ' + r.body;
+        return {};
+    }
 };
 
 } // namespace
@@ -81,6 +88,8 @@ private slots:
     }
     void windows_a_page_asks_for_data();
     void windows_a_page_asks_for();
+    void a_form_for_a_new_window_is_sent_as_it_says_data();
+    void a_form_for_a_new_window_is_sent_as_it_says();
 };
 
 void TestPaneWindows::windows_a_page_asks_for_data() {
@@ -115,6 +124,34 @@ void TestPaneWindows::windows_a_page_asks_for() {
     QCOMPARE(p.view->title(), QString("Typed"));
     QCOMPARE(p.f.fx.messages.box_texts(), QStringList());
     QCOMPARE(p.f.fx.shell.urls, QList<QUrl>());
+}
+
+void TestPaneWindows::a_form_for_a_new_window_is_sent_as_it_says_data() {
+    QTest::addColumn<QString>("way");  // "click" on its button, or "enter" in its field
+    QTest::newRow("a click on its button") << "click";
+    QTest::newRow("Enter in its field") << "enter";
+}
+
+// A form for a new window posts its fields, and the pane shows the reply.
+void TestPaneWindows::a_form_for_a_new_window_is_sent_as_it_says() {
+    QFETCH(QString, way);
+    Editor p;
+    QVERIFY(p.open("<form target=\"_blank\" method=\"post\" action=\"/target.htm\" accept-charset=\"utf-8\"><input id=\"field\" name=\"a\" value=\"1 2\">"
+                   "<input type=\"hidden\" name=\"b\" value=\"&eacute;\"><input id=\"go\" type=\"submit\"></form>"));
+    if (way == "click") {
+        QVERIFY(p.click("#go"));
+    } else {
+        QVERIFY(p.click("#field"));
+        QVERIFY(xdotool({"key", "Return"}));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(p.view->title(), QString("Target"), 10000);
+    QCOMPARE(p.sent_to_target(), QString("POST /target.htm a=1+2&b=%C3%A9"));
+    QCOMPARE(p.view->url(), QUrl(p.server.url("/target.htm")));
+    QCOMPARE(p.f.fx.messages.box_texts(), QStringList());
+    QCOMPARE(p.f.fx.shell.urls, QList<QUrl>());
+    // The pane goes on as the user's.
+    QVERIFY(p.type_address("/typed.htm"));
+    QCOMPARE(p.view->title(), QString("Typed"));
 }
 
 int main(int argc, char** argv) {
