@@ -308,6 +308,10 @@ PanePage::PanePage(bool from_disk, QObject* parent)
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, from_disk);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    // A window asked for without the user's click is refused before the engine makes it:
+    // each one made and thrown away held the page and the pane up, a page can ask for
+    // thousands, and the pane opens none of them anyway.
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     // The engine hands no one an address of a scheme it cannot show.
     s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     setUrlRequestInterceptor(guard_);
@@ -320,15 +324,46 @@ PanePage::PanePage(bool from_disk, QObject* parent)
     watcher.setSourceCode(QString::fromUtf8(kWatcher).arg(key_));
     scripts().insert(watcher);
     connect(this, &QWebEnginePage::linkHovered, this, [this](const QString& url) { hovered_ = url; });
-    // A pane has no other window: a web page the user asks one for shows in the pane. A
-    // window a page opens by itself opens nothing; an address of any other kind is told as
-    // the user's click on its link is.
+    // A pane has no other window: a web page the user asks one for shows in the pane. An
+    // address of any other kind is told as the user's click on its link is. The window
+    // itself is what holds a form's method and fields, so it is taken in, and waits beside
+    // the pane for its first navigation to tell which it is.
     connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
-        const QUrl url = request.requestedUrl();
-        const QString scheme = url.scheme().toLower();
-        if (!request.isUserInitiated() || (scheme != u"http" && scheme != u"https")) return;
-        QMetaObject::invokeMethod(this, [this, url] { setUrl(url); }, Qt::QueuedConnection);
+        const QString scheme = request.requestedUrl().scheme().toLower();
+        if (scheme != u"http" && scheme != u"https") return;
+        // What it shows is a web page: it is a page of the web's kind.
+        auto* window = new PanePage(false, QObject::parent());
+        window->opener_ = this;
+        window->waiting_ = true;
+        request.openIn(window);
+        // The engine forgets a page's interceptor when the page takes in a window.
+        window->setUrlRequestInterceptor(window->guard_);
     });
+}
+
+bool PanePage::first_navigation(const QUrl& url, NavigationType type, bool is_main_frame) {
+    waiting_ = false;
+    QWebEngineView* view = opener_ ? QWebEngineView::forPage(opener_) : nullptr;
+    // A form's submission shows in the pane as this window; anything else the pane goes to
+    // itself, keeping its history.
+    if (!view || type != NavigationTypeFormSubmitted) {
+        if (view) QMetaObject::invokeMethod(opener_, [opener = opener_, url] { opener->setUrl(url); }, Qt::QueuedConnection);
+        deleteLater();
+        return false;
+    }
+    // Once the engine is done asking: the pane may have gone on meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [this, view = QPointer<QWebEngineView>(view), opener = opener_] {
+            if (!view || !opener || view->page() != opener) {
+                deleteLater();
+                return;
+            }
+            view->setPage(this);
+            opener->deleteLater();
+        },
+        Qt::QueuedConnection);
+    return acceptNavigationRequest(url, type, is_main_frame);
 }
 
 void PanePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) {
@@ -388,6 +423,7 @@ bool PanePage::shows(const QUrl& url) const {
 }
 
 bool PanePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
+    if (waiting_) return first_navigation(url, type, is_main_frame);
     // Nothing of another scheme is handed on; the user's click on such a link is told by the watcher.
     if (!shown_in_pane(url.scheme())) return false;
     // A page from disk never leaves by itself: a refresh it holds, to the web or to a file,

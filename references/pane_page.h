@@ -7,8 +7,9 @@
 // next document may already have run. No page hands the desktop anything. The user's own
 // click or Enter on a link to an address the pane does not show goes to the program's rule
 // for web addresses, which refuses it and says so; what a page does by itself is told
-// nothing. A link for a new window shows its web page in the pane itself.
+// nothing. A link or a form for a new window shows its web page in the pane itself.
 // Nothing in a pane saves a file, nor reads one to save it.
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -66,6 +67,8 @@ private:
     static PanePage* replace(QWebEngineView* view, bool from_disk);
     // Has go() ask for this page's document in view, when the view can take it.
     void load(QWebEngineView* view, const std::function<void()>& go);
+    // Decides for a window the user asked for, by the first navigation it is asked for.
+    bool first_navigation(const QUrl& url, NavigationType type, bool is_main_frame);
 
     bool from_disk_;
     LocalFileGuard* guard_;
@@ -76,6 +79,9 @@ private:
     // What the user's last press was on: a link by that hit test, or the focused one (Enter).
     QString pressed_;
     bool pressed_by_key_ = false;
+    // A window the user asked for in the page opener_, not shown until its first navigation.
+    QPointer<PanePage> opener_;
+    bool waiting_ = false;
 };
 
 } // namespace qb

@@ -256,6 +256,19 @@ void TestPaneBoxes::the_page_by_itself_brings_no_box_and_changes_none_data() {
     QTest::newRow("a handler going to a share")
         << "<p id=\"spot\" onclick=\"location.href = 'smb://host/handler'\">a handler</p>" << QStringList{"click"}
         << QStringList{};
+    // The program's watcher begins its console lines with a key no page knows; a page writes
+    // lines of their form, bare and with 32 characters in the key's place, as it loads and at
+    // the user's press.
+    QTest::newRow("a page writing the watcher's lines")
+        << "<script>function write() { ['', '00000000000000000000000000000000'].forEach(function (key) {"
+           " console.debug(key + JSON.stringify({address: 'smb://host/line'})); }); }"
+           " write(); document.addEventListener('mousedown', write, true);</script>"
+        << QStringList{"plain"} << QStringList{};
+    // A click a page makes is no user's: on a share as it loads and at the user's press.
+    QTest::newRow("a page clicking a share itself")
+        << kShareLink + "<script>var share = document.getElementById('spot'); share.click();"
+                        " document.addEventListener('mousedown', function () { share.click(); }, true);</script>"
+        << QStringList{"plain"} << QStringList{};
 }
 
 QB_WEBENGINE_TEST_MAIN(TestPaneBoxes)

@@ -919,8 +919,9 @@ void TestSaveWebPage::a_link_for_a_new_window_opens_its_page_in_the_pane_data() 
 }
 
 // A link for a new window, or a window the user's click opens, shows its web page in the
-// pane, by the mouse and by the keys, as a link in the same window does; a window the page
-// opens by itself opens nothing. Nothing is told and nothing reaches the desktop.
+// pane, by the mouse and by the keys, as a link in the same window does, and Back goes back
+// to the page it was in; a window the page opens by itself opens nothing. Nothing is told
+// and nothing reaches the desktop.
 void TestSaveWebPage::a_link_for_a_new_window_opens_its_page_in_the_pane() {
     QFETCH(bool, kept);
     QFETCH(QString, body);
@@ -948,6 +949,8 @@ void TestSaveWebPage::a_link_for_a_new_window_opens_its_page_in_the_pane() {
     if (opens) {
         QTRY_COMPARE_WITH_TIMEOUT(view->url(), QUrl(target), 10000);
         QTRY_COMPARE(view->title(), QString("Target"));
+        QTest::mouseClick(e->Back, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(view->url(), start, 10000);
     } else {
         QTest::qWait(2000);
         QCOMPARE(view->url(), start);

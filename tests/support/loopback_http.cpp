@@ -40,10 +40,15 @@ void LoopbackHttp::serve(QTcpSocket* socket) {
     socket->setProperty("qb_buffer", buffer);
     const qsizetype end = buffer.indexOf("\r\n\r\n");
     if (end < 0 || socket->property("qb_answered").toBool()) return;
+    qsizetype length = 0;
+    for (const QByteArray& header : buffer.left(end).split('\n'))
+        if (header.toLower().startsWith("content-length:")) length = header.mid(15).trimmed().toLongLong();
+    if (buffer.size() < end + 4 + length) return;
     socket->setProperty("qb_answered", true);
     const QList<QByteArray> line = buffer.left(buffer.indexOf("\r\n")).split(' ');
     const QString path = line.size() > 1 ? QString::fromLatin1(line[1]) : QString();
     requests << path;
+    received << Received{line.value(0), path, buffer.mid(end + 4, length)};
     const int wait = delays_.value(path, 0);
     if (wait <= 0) {
         answer(socket, path);

@@ -34,6 +34,13 @@ public:
     quint16 port() const { return server_.serverPort(); }
     // Request paths in arrival order.
     QStringList requests;
+    // Each request's method, path and body (by its Content-Length), in arrival order.
+    struct Received {
+        QByteArray method;
+        QString path;
+        QByteArray body;
+    };
+    QList<Received> received;
     // How often each path was asked for.
     int count(const QString& path) const { return int(requests.count(path)); }
     // Bytes sent by the endless replies so far; past the give-up mark the server cuts the

@@ -17,6 +17,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <QtTest>
+#include <optional>
 
 namespace qb::test {
 
@@ -32,19 +33,27 @@ inline QVariant evaluate(QWebEngineView* view, const QString& script) {
     return value;
 }
 
-// Clicks the element of the page that selector names as the user does: the button pressed
-// and released over its middle on the pane's own widget, once it is scrolled into sight.
-// False when the page shows no such element.
-inline bool click_element(QWebEngineView* view, const QString& selector, Qt::MouseButton button = Qt::LeftButton) {
+// Where the user clicks the element of the page that selector names: over its middle on the
+// pane's own widget, once it is scrolled into sight. Nothing when the page shows no such
+// element.
+inline std::optional<QPoint> element_middle(QWebEngineView* view, const QString& selector) {
     const QVariantList middle =
         evaluate(view, "(function (e) { if (!e) return []; e.scrollIntoView({block: 'center'});"
                        " var r = e.getBoundingClientRect(); return [r.left + Math.min(r.width, 40) / 2, r.top + r.height / 2]; })"
                        "(document.querySelector('" + selector + "'))")
             .toList();
-    QWidget* surface = view->focusProxy();
-    if (middle.size() != 2 || !surface) return false;
+    if (middle.size() != 2 || !view->focusProxy()) return std::nullopt;
     const qreal zoom = view->zoomFactor();
-    QTest::mouseClick(surface, button, {}, QPoint(qRound(middle[0].toDouble() * zoom), qRound(middle[1].toDouble() * zoom)));
+    return QPoint(qRound(middle[0].toDouble() * zoom), qRound(middle[1].toDouble() * zoom));
+}
+
+// Clicks the element of the page that selector names as the user does: the button pressed
+// and released over its middle on the pane's own widget. False when the page shows no such
+// element.
+inline bool click_element(QWebEngineView* view, const QString& selector, Qt::MouseButton button = Qt::LeftButton) {
+    const std::optional<QPoint> middle = element_middle(view, selector);
+    if (!middle) return false;
+    QTest::mouseClick(view->focusProxy(), button, {}, *middle);
     return true;
 }
 
