@@ -3,6 +3,7 @@
 // program does to its path while they run.
 #include "core/file_switch.h"
 #include "core/folder_entries.h"
+#include "support/backup_folders.h"
 #include "support/fakes.h"
 #include "support/file_faults.h"
 #include "support/journal_bytes.h"
@@ -59,34 +60,6 @@ QMap<QByteArray, QByteArray> kept_files(const QString& folder) {
     }
     return files;
 }
-
-// A program folder with an entry, a checklist, pref.dat and two page folders, backed up once.
-struct Folders {
-    Folders() {
-        fx.start();
-        Core& c = *fx.core;
-        SummaryEntry* e = start_new_entry(c);
-        QVERIFY(e);
-        e->security = "Alpha";
-        QVERIFY(c.save_entry());
-        c.save_checklist();
-        c.textcolor = "Red";
-        QVERIFY(c.save_preferences());
-        make_file(fx.path("WebData/page.htm"), "own page");
-        make_file(fx.path("Hx/own.htm"), "own Hx page");
-        QVERIFY(c.backup_data(pick.path()));
-        fx.messages.boxes.clear();
-    }
-    QString backup(const QString& rel = QString()) const {
-        return pick.path() + "/QB_BackupData" + (rel.isEmpty() ? QString() : u'/' + rel);
-    }
-    QString program() const { return fx.dir.path(); }
-    bool run(bool restore) { return restore ? fx.core->restore_data(backup()) : fx.core->backup_data(pick.path()); }
-    QString log() const { return QString::fromUtf8(read_file(fx.path("logs.txt"))); }
-
-    CoreFixture fx;
-    QTemporaryDir pick;
-};
 
 // Names as an unpacker or another system may write them: Windows-1252, a stray byte, the
 // UTF-8 of U+FFFD beside the byte it would decode to, and a page folder of such a name.
@@ -158,7 +131,7 @@ void TestBackupFolders::every_name_is_copied_by_its_bytes_data() {
 
 void TestBackupFolders::every_name_is_copied_by_its_bytes() {
     QFETCH(bool, restore);
-    Folders f;
+    BackupFolders f;
     const QString from = restore ? f.backup() : f.program();
     const QString to = restore ? f.program() : f.backup();
     QVERIFY(QDir().mkpath(from + "/WebData"));
@@ -215,7 +188,7 @@ void TestBackupFolders::files_that_cannot_be_read_are_told() {
     QFETCH(bool, restore);
     QFETCH(QString, locked);
     QFETCH(QString, told);
-    Folders f;
+    BackupFolders f;
     const QString from = restore ? f.backup() : f.program();
     const QString to = restore ? f.program() : f.backup();
     make_file(from + "/WebData/real.htm", "newer real page");
@@ -261,7 +234,7 @@ void TestBackupFolders::a_folder_swapped_during_the_copy_changes_nothing_data() 
 void TestBackupFolders::a_folder_swapped_during_the_copy_changes_nothing() {
     QFETCH(bool, restore);
     QFETCH(QString, below);
-    Folders f;
+    BackupFolders f;
     // Another backup of other data and other pages, which the swap puts in the backup's path.
     QTemporaryDir elsewhere;
     Core& c = *f.fx.core;
@@ -296,7 +269,7 @@ void TestBackupFolders::a_folder_swapped_during_the_copy_changes_nothing() {
 
 // A QB_BackupData that is a link in the picked folder would take the backup wherever it points.
 void TestBackupFolders::a_backup_folder_that_is_a_link_is_refused() {
-    Folders f;
+    BackupFolders f;
     QTemporaryDir elsewhere;
     QVERIFY(QFile::rename(f.backup(), f.pick.path() + "/older"));
     QVERIFY(make_link(elsewhere.path(), f.backup()));

@@ -1,6 +1,7 @@
 // A backup and a restore copy only the files and folders that are really inside the folder
 // they copy from: links and special files there are left out, named in logs.txt, and never
 // read through, also when one takes a file's place while the copy runs.
+#include "support/backup_folders.h"
 #include "support/fakes.h"
 #include "support/file_faults.h"
 #include "support/special_files.h"
@@ -35,44 +36,6 @@ struct Elsewhere {
         return found;
     }
     QTemporaryDir dir;
-};
-
-// A program folder with an entry, pref.dat and two page folders, backed up once.
-struct Folders {
-    Folders() {
-        fx.start();
-        Core& c = *fx.core;
-        SummaryEntry* e = start_new_entry(c);
-        QVERIFY(e);
-        e->security = "Alpha";
-        QVERIFY(c.save_entry());
-        c.save_checklist();
-        c.textcolor = "Red";
-        QVERIFY(c.save_preferences());
-        make_file(fx.path("WebData/page.htm"), "own page");
-        make_file(fx.path("WebData/second.htm"), "own second page");
-        make_file(fx.path("Hx/own.htm"), "own Hx page");
-        QVERIFY(c.backup_data(pick.path()));
-        fx.messages.boxes.clear();
-    }
-    QString backup(const QString& rel = QString()) const {
-        return pick.path() + "/QB_BackupData" + (rel.isEmpty() ? QString() : u'/' + rel);
-    }
-    QString program() const { return fx.dir.path(); }
-    bool run(bool restore) { return restore ? fx.core->restore_data(backup()) : fx.core->backup_data(pick.path()); }
-    // The names logs.txt gives as left out of a backup or a restore, sorted.
-    QStringList logged_left_out(bool restore) const {
-        const QRegularExpression line(QStringLiteral("Left out of the %1, a link or special file: ([^\r\n]*)")
-                                          .arg(restore ? "restore" : "backup"));
-        QStringList names;
-        for (auto it = line.globalMatch(QString::fromUtf8(read_file(fx.path("logs.txt")))); it.hasNext();)
-            names << it.next().captured(1);
-        names.sort();
-        return names;
-    }
-
-    CoreFixture fx;
-    QTemporaryDir pick;
 };
 
 // Puts x in place of rel below folder: a link to what stands at target.
@@ -128,7 +91,7 @@ void TestBackupLinks::links_and_special_files_are_left_out_data() {
 // own file and none of these, and logs.txt names each.
 void TestBackupLinks::links_and_special_files_are_left_out() {
     QFETCH(bool, restore);
-    Folders f;
+    BackupFolders f;
     Elsewhere out;
     const QString from = restore ? f.backup() : f.program();
     const QString to = restore ? f.program() : f.backup();
@@ -183,7 +146,7 @@ void TestBackupLinks::link_put_in_place_during_the_copy_is_not_read() {
     QFETCH(QString, below);
     QFETCH(QString, told);
     QFETCH(QStringList, left_out);
-    Folders f;
+    BackupFolders f;
     Elsewhere out;
     const QString from = restore ? f.backup() : f.program();
     const QString to = restore ? f.program() : f.backup();
