@@ -221,6 +221,10 @@ private:
 };
 
 // A name's bytes are looked at as they are on the disk: any bytes but '/' and NUL.
+// gcc's bounds warning takes a record read empty for one read past the end, which the size
+// check before each read rules out.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_GCC("-Warray-bounds")
 bool decode_record(const QByteArray& bytes, Record& record) {
     // One block that fills the file: magic, length, body and the body's hash, read in place.
     const qsizetype head = kMagic.size() + 4;
@@ -253,6 +257,7 @@ bool decode_record(const QByteArray& bytes, Record& record) {
     }
     return at == body_size;
 }
+QT_WARNING_POP
 
 // The record as it is in the staging folder; false when there is none or it is not whole.
 // A link is no record of ours, and a pipe would never end.

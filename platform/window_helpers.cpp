@@ -78,23 +78,29 @@ protected:
             if (it != held_.end()) return false;
             // A press whose release went elsewhere stays behind; a keyboard holds only so many keys.
             if (held_.size() >= kMostHeld) held_.removeFirst();
-            held_.append({watched, key->nativeScanCode(), key->key()});
+            QComboBox* box = list_of(watched);
+            held_.append({watched, box, key->nativeScanCode(), key->key()});
             return false;
         }
         // A key pressed in a box's drop-down list is the box's: the list closes on the press
         // and the box has the keyboard again for the release, which the window system hands
         // to the box's window first.
-        const QWidget* at = widget_of(watched);
-        if (it == held_.end() && at)
-            it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) {
-                const QComboBox* box = list_owner(widget_of(h.receiver));
-                return same_key(h) && box && (box == at || at->isAncestorOf(box));
-            });
-        if (it == held_.end()) return true;
+        if (it == held_.end()) {
+            const QWidget* at = widget_of(watched);
+            if (at)
+                it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) {
+                    return same_key(h) && h.box && (h.box == at || at->isAncestorOf(h.box));
+                });
+            if (it == held_.end()) return true;
+            held_.erase(it);
+            return false;
+        }
+        const QPointer<QComboBox> box = it->box;
         held_.erase(it);
         // A key that came up before the program had the press still goes to the list, which
         // has closed since: it is the box's too.
-        if (QComboBox* box = list_owner(at); box && !at->window()->isVisible() && box->hasFocus()) {
+        if (!box) return false;
+        if (const QWidget* at = widget_of(watched); at && !at->window()->isVisible() && box->hasFocus()) {
             const std::unique_ptr<QEvent> release(event->clone());
             QCoreApplication::sendEvent(box, release.get());
             return true;
@@ -112,14 +118,26 @@ private:
         return window->handle() ? QWidget::find(window->winId()) : nullptr;
     }
 
-    // The combo box whose drop-down list the widget is in.
-    static QComboBox* list_owner(const QWidget* w) {
-        if (!w || w->window()->windowType() != Qt::Popup) return nullptr;
-        return qobject_cast<QComboBox*>(w->window()->parentWidget());
+    // The box whose drop-down list the receiver is in (one of the list's widgets, or its native
+    // window), found among the boxes' lists: the receiver itself is not looked at, as the
+    // engine's panes hand keys to objects of their own that are best left untouched. A list
+    // may have closed by the time its press comes: it closes as Enter is announced.
+    static QComboBox* list_of(const QObject* receiver) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->windowType() != Qt::Popup) continue;
+            auto* box = qobject_cast<QComboBox*>(top->parentWidget());
+            if (!box) continue;
+            if (receiver == top || receiver == top->windowHandle()) return box;
+            const QList<QWidget*> inside = top->findChildren<QWidget*>();
+            if (std::find(inside.begin(), inside.end(), receiver) != inside.end()) return box;
+        }
+        return nullptr;
     }
+
 
     struct Held {
         QPointer<QObject> receiver;
+        QPointer<QComboBox> box;  // the box whose drop-down list had the press
         quint32 scan_code;
         int key;
     };
