@@ -64,6 +64,14 @@ class PairedKeyReleases : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        // A box's list closes as Enter is announced, before its press comes: the box whose
+        // list had the keyboard is taken then, for every receiver of the press that follows.
+        if (type == QEvent::ShortcutOverride) {
+            if (pressed_) announced_ = nullptr;
+            pressed_ = false;
+            if (QComboBox* box = box_of_open_list()) announced_ = box;
+            return false;
+        }
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
         const auto* key = static_cast<const QKeyEvent*>(event);
         held_.removeIf([](const Held& h) { return h.receiver.isNull(); });
@@ -78,10 +86,14 @@ protected:
             if (it != held_.end()) return false;
             // A press whose release went elsewhere stays behind; a keyboard holds only so many keys.
             if (held_.size() >= kMostHeld) held_.removeFirst();
-            QComboBox* box = list_of(watched);
+            // While a box's list is open, the keys go to it.
+            pressed_ = true;
+            QComboBox* box = box_of_open_list();
+            if (!box) box = announced_;
             held_.append({watched, box, key->nativeScanCode(), key->key()});
             return false;
         }
+        announced_ = nullptr;
         // A key pressed in a box's drop-down list is the box's: the list closes on the press
         // and the box has the keyboard again for the release, which the window system hands
         // to the box's window first.
@@ -118,22 +130,12 @@ private:
         return window->handle() ? QWidget::find(window->winId()) : nullptr;
     }
 
-    // The box whose drop-down list the receiver is in (one of the list's widgets, or its native
-    // window), found among the boxes' lists: the receiver itself is not looked at, as the
-    // engine's panes hand keys to objects of their own that are best left untouched. A list
-    // may have closed by the time its press comes: it closes as Enter is announced.
-    static QComboBox* list_of(const QObject* receiver) {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->windowType() != Qt::Popup) continue;
-            auto* box = qobject_cast<QComboBox*>(top->parentWidget());
-            if (!box) continue;
-            if (receiver == top || receiver == top->windowHandle()) return box;
-            const QList<QWidget*> inside = top->findChildren<QWidget*>();
-            if (std::find(inside.begin(), inside.end(), receiver) != inside.end()) return box;
-        }
-        return nullptr;
+    // The box whose drop-down list is open. The key's receiver itself is not looked at: the
+    // engine's panes hand keys to objects of their own that are best left untouched.
+    static QComboBox* box_of_open_list() {
+        const QWidget* popup = QApplication::activePopupWidget();
+        return popup ? qobject_cast<QComboBox*>(popup->parentWidget()) : nullptr;
     }
-
 
     struct Held {
         QPointer<QObject> receiver;
@@ -143,6 +145,8 @@ private:
     };
     static constexpr qsizetype kMostHeld = 32;
     QList<Held> held_;
+    QPointer<QComboBox> announced_;  // the box whose list had the key last announced
+    bool pressed_ = false;           // the announced key's press has come
 };
 
 } // namespace
