@@ -97,24 +97,12 @@ void log_left_out(Core& c, const QString& operation) {
         c.append_log(QStringLiteral("Left out of the %1: %2 more files that could not be copied").arg(operation).arg(more));
 }
 
-// The path with its links resolved as far as it exists.
-QString real_path(const QString& path) {
-    const QFileInfo fi(path);
-    const QString canonical = fi.canonicalFilePath();
-    if (!canonical.isEmpty()) return canonical;
-    const QString parent = QFileInfo(fi.absolutePath()).canonicalFilePath();
-    return parent.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : QDir::cleanPath(parent + u'/' + fi.fileName());
-}
+// path lies in folder or is it; both with their links resolved.
+bool is_inside(const QString& path, const QString& folder) { return path == folder || path.startsWith(with_slash(folder)); }
 
-bool is_inside(const QString& path, const QString& folder) {
-    const QString p = real_path(path);
-    const QString f = real_path(folder);
-    return p == f || p.startsWith(with_slash(f));
-}
-
-// The backup folder that folder is, or lies in; "" when there is none.
+// The backup folder that folder (links resolved) is, or lies in; "" when there is none.
 QString enclosing_backup(const QString& folder, const QString& backup_name) {
-    for (QString p = real_path(folder); !p.isEmpty(); p = QFileInfo(p).path()) {
+    for (QString p = folder; !p.isEmpty(); p = QFileInfo(p).path()) {
         if (QFileInfo(p).fileName() == backup_name) return p;
         if (QFileInfo(p).isRoot()) break;
     }
@@ -281,7 +269,6 @@ bool Core::backup_data(const QString& folder) {
     copy_left_out = LeftOut{};
     show_wait(*this, QStringLiteral("Please Wait...Backup In Progress."));
     const QString target_folder = with_slash(folder) + backup_foldername;
-    const QString target = with_slash(target_folder);
     auto failed = [&](int step, const QString& why) {
         hide_wait(*this);
         show_message(msg_error, QStringLiteral("Unable to Backup Data. Progress: ") + QString::number(step) +
@@ -294,11 +281,17 @@ bool Core::backup_data(const QString& folder) {
         return false;
     };
 
+    // The folders as they are opened here are the ones checked, read and written.
+    QString why;
+    Folder picked, backup, program;
+    if (!picked.open(folder, true, why)) return not_ready(why);  // the picked folder itself must exist
+    if (!program.open(program_folder_, true, why)) return failed(1, why);
+    const QString target_real = with_slash(picked.real_path()) + backup_foldername;
     // Inside the program folder the backup would list itself as one of the folders to copy.
-    if (is_inside(target, program_folder_)) {
+    if (is_inside(target_real, program.real_path())) {
         hide_wait(*this);
         show_message(msg_error, QStringLiteral("Unable to Backup Data. The backup folder ") +
-                                    path_in_message(QDir::toNativeSeparators(real_path(target))) +
+                                    path_in_message(QDir::toNativeSeparators(target_real)) +
                                     QStringLiteral(" lies inside the program folder ") +
                                     path_in_message(QDir::toNativeSeparators(program_folder_)) +
                                     QStringLiteral(". Please select a folder outside the program folder."));
@@ -306,18 +299,15 @@ bool Core::backup_data(const QString& folder) {
     }
     // Inside a backup folder the next restore from it, or backup into it, would take this
     // backup for a page folder.
-    if (const QString outer = enclosing_backup(folder, backup_foldername); !outer.isEmpty()) {
+    if (const QString outer = enclosing_backup(picked.real_path(), backup_foldername); !outer.isEmpty()) {
         hide_wait(*this);
         show_message(msg_error, QStringLiteral("Unable to Backup Data. The folder ") +
-                                    path_in_message(QDir::toNativeSeparators(real_path(folder))) +
+                                    path_in_message(QDir::toNativeSeparators(picked.real_path())) +
                                     QStringLiteral(" lies inside the backup folder ") +
                                     path_in_message(QDir::toNativeSeparators(outer)) +
                                     QStringLiteral(". Please select a folder outside the backup folder."));
         return false;
     }
-    QString why;
-    Folder picked, backup;
-    if (!picked.open(folder, true, why)) return not_ready(why);  // the picked folder itself must exist
     const QByteArray backup_name = QFile::encodeName(backup_foldername);
     if (::mkdirat(picked.fd(), backup_name.constData(), 0777) != 0 && errno != EEXIST)
         return not_ready(QString::fromLocal8Bit(std::strerror(errno)));
@@ -343,8 +333,6 @@ bool Core::backup_data(const QString& folder) {
         return false;
     }
 
-    Folder program;
-    if (!program.open(program_folder_, true, why)) return failed(1, why);
     FileSwitch files(backup);
     int step = 0;
     // A backup without one of these could not be restored: a link in its place, or one that
@@ -434,13 +422,14 @@ bool Core::restore_left_unfinished() {
 // folder whole, whatever its path names while the restore runs.
 bool Core::restore_data(const QString& folder) {
     copy_left_out = LeftOut{};
-    if (!QFileInfo(folder).isDir()) return false;
     QString why;
-    Folder source;
+    Folder source, program;
     {
         std::vector<FolderEntry> entries;
         QString last;
-        if (!source.open(folder, true, why) || !list_folder(source, entries, last, why)) {
+        const bool opened = source.open(folder, true, why);
+        if (!opened && !QFileInfo(folder).isDir()) return false;
+        if (!opened || !list_folder(source, entries, last, why)) {
             show_message(msg_error, QStringLiteral("Unable to Restore Data. ") + kDriveHint + why);
             return false;
         }
@@ -449,10 +438,14 @@ bool Core::restore_data(const QString& folder) {
         const int staging = mode_in(source, QFileInfo(FileSwitch::staging_folder(folder)).fileName());
         if (!any_file && !(staging >= 0 && S_ISDIR(mode_t(staging)))) return false;
     }
+    if (!program.open(program_folder_, true, why)) {
+        show_message(msg_error, QStringLiteral("Unable to Restore Data. ") + kDriveHint + why);
+        return false;
+    }
     // From inside the program folder a restore would copy its files onto themselves.
-    if (is_inside(folder, program_folder_)) {
+    if (is_inside(source.real_path(), program.real_path())) {
         show_message(msg_error, QStringLiteral("Unable to Restore Data. The backup folder ") +
-                                    path_in_message(QDir::toNativeSeparators(real_path(folder))) +
+                                    path_in_message(QDir::toNativeSeparators(source.real_path())) +
                                     QStringLiteral(" lies inside the program folder ") +
                                     path_in_message(QDir::toNativeSeparators(program_folder_)) +
                                     QStringLiteral(". Please select a backup folder outside the program folder."));
@@ -502,8 +495,6 @@ bool Core::restore_data(const QString& folder) {
     }
     if (!recover_interrupted_save()) return failed(0, last_file_error());
 
-    Folder program;
-    if (!program.open(program_folder_, true, why)) return failed(0, why);
     FileSwitch files(program);
     int step = 0;
     for (const QString& name : required) files.copy_in(QFile::encodeName(name), source, ++step);

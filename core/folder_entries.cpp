@@ -2,6 +2,7 @@
 
 #include "core/file_io.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
@@ -107,6 +108,11 @@ QString Folder::path_of(QByteArrayView rel) const {
 
 QString Folder::shown_path_of(QByteArrayView rel) const {
     return rel.isEmpty() ? path_ : (path_.endsWith(u'/') ? path_ : path_ + u'/') + shown_name(rel);
+}
+
+QString Folder::real_path() const {
+    const QString link = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd_));
+    return link.isEmpty() ? QFileInfo(path_).canonicalFilePath() : link;
 }
 
 bool list_folder_entries(const Folder& folder, std::vector<FolderEntry>& entries, QString& why) {

@@ -33,6 +33,9 @@ public:
     QString path_of(QByteArrayView rel) const;
     // The same as a message shows it (shown_name).
     QString shown_path_of(QByteArrayView rel) const;
+    // Where the folder that was opened is now, its links resolved: whatever its path names
+    // since, this is the folder read and written.
+    QString real_path() const;
 
 private:
     int fd_ = -1;
