@@ -39,16 +39,10 @@ bool list_folder(const Folder& folder, std::vector<FolderEntry>& entries, QStrin
     return listed;
 }
 
-// What stands at name in folder, a link not followed: nothing (kind -1), or its mode.
-int mode_in(const Folder& folder, const QString& name) {
-    struct stat st {};
-    return ::fstatat(folder.fd(), QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? int(st.st_mode) : -1;
-}
-bool is_plain_file(const Folder& folder, const QString& name) {
-    const int mode = mode_in(folder, name);
-    return mode >= 0 && S_ISREG(mode_t(mode));
-}
-bool stands(const Folder& folder, const QString& name) { return mode_in(folder, name) >= 0; }
+// What stands at a data file's name in folder, a link not followed.
+mode_t mode_in(const Folder& folder, const QString& name) { return folder.mode_of(QFile::encodeName(name)); }
+bool is_plain_file(const Folder& folder, const QString& name) { return S_ISREG(mode_in(folder, name)); }
+bool stands(const Folder& folder, const QString& name) { return mode_in(folder, name) != 0; }
 
 // A link in a page folder's place: one that names a folder (looked at, never opened).
 bool is_folder_link(const FolderEntry& e, const Folder& folder) {
@@ -145,9 +139,7 @@ void Core::copy_folder_files(const Folder& from, const QByteArray& sub, const Fo
     QString last, why;
     if (!source.open_in(from, sub, why)) {
         // Put in the folder's place since it was listed: left out as the listing would have.
-        struct stat st {};
-        if (::fstatat(from.fd(), sub.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
-            return note_left_out(copy_left_out, shown_name(sub));
+        if (const mode_t mode = from.mode_of(sub); mode != 0 && !S_ISDIR(mode)) return note_left_out(copy_left_out, shown_name(sub));
         return failed(why);
     }
     if (!list_folder(source, entries, last, why)) return failed(why);
@@ -313,7 +305,7 @@ bool Core::backup_data(const QString& folder) {
         return not_ready(QString::fromLocal8Bit(std::strerror(errno)));
     if (!backup.open_in(picked, backup_name, why)) {
         // A link there would take the backup wherever it points.
-        if (const int mode = mode_in(picked, backup_foldername); mode >= 0 && S_ISLNK(mode_t(mode))) {
+        if (S_ISLNK(mode_in(picked, backup_foldername))) {
             hide_wait(*this);
             show_message(msg_error, QStringLiteral("Unable to Backup Data. ") +
                                         path_in_message(QDir::toNativeSeparators(target_folder)) +
@@ -435,8 +427,7 @@ bool Core::restore_data(const QString& folder) {
         }
         const bool any_file = std::any_of(entries.begin(), entries.end(),
                                           [](const FolderEntry& e) { return e.kind == FolderEntry::file; });
-        const int staging = mode_in(source, QFileInfo(FileSwitch::staging_folder(folder)).fileName());
-        if (!any_file && !(staging >= 0 && S_ISDIR(mode_t(staging)))) return false;
+        if (!any_file && !S_ISDIR(mode_in(source, QFileInfo(FileSwitch::staging_folder(folder)).fileName()))) return false;
     }
     if (!program.open(program_folder_, true, why)) {
         show_message(msg_error, QStringLiteral("Unable to Restore Data. ") + kDriveHint + why);
@@ -464,13 +455,13 @@ bool Core::restore_data(const QString& folder) {
     }
     const QString required[] = {vardata_filename, entries_filename, chklist_filename};
     for (const QString& name : required) {
-        const int mode = mode_in(source, name);
-        if (mode < 0) {
+        const mode_t mode = mode_in(source, name);
+        if (mode == 0) {
             show_message(msg_error, QStringLiteral("Backup folder missing file: ") + name + QStringLiteral(" Restore Aborted"));
             return false;
         }
         // A link in a data file's place is no data file of the backup.
-        if (const QString not_file = not_regular(mode_t(mode)); !not_file.isEmpty()) {
+        if (const QString not_file = not_regular(mode); !not_file.isEmpty()) {
             show_message(msg_error, QStringLiteral("Backup folder file ") + name + QStringLiteral(": ") + not_file +
                                         QStringLiteral(". Restore Aborted"));
             return false;

@@ -56,12 +56,12 @@ QString error_of(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 // What stands at a name in a folder, the name not followed through a link.
 enum class Kind { none, folder, file, link, other };
 
-Kind kind_in(int folder, QByteArrayView name) {
-    struct stat st {};
-    if (::fstatat(folder, name.toByteArray().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Kind::none;
-    if (S_ISDIR(st.st_mode)) return Kind::folder;
-    if (S_ISREG(st.st_mode)) return Kind::file;
-    return S_ISLNK(st.st_mode) ? Kind::link : Kind::other;
+Kind kind_in(const Folder& folder, QByteArrayView name) {
+    const mode_t mode = folder.mode_of(name);
+    if (mode == 0) return Kind::none;
+    if (S_ISDIR(mode)) return Kind::folder;
+    if (S_ISREG(mode)) return Kind::file;
+    return S_ISLNK(mode) ? Kind::link : Kind::other;
 }
 
 QByteArray joined(QByteArrayView folder, QByteArrayView name) {
@@ -340,7 +340,7 @@ public:
             if (s->names.read && s->names.find(name) < 0) return Kind::none;
         }
         const Folder* f = folder_of(sub);
-        return f ? kind_in(f->fd(), name) : Kind::none;
+        return f ? kind_in(*f, name) : Kind::none;
     }
     // The folder of sub ("" for the folder itself); nullptr when it is none.
     const Folder* folder_of(QByteArrayView sub) { return tree_.folder(joined(base_, sub)); }
@@ -456,7 +456,7 @@ bool apply(const Folder& root, const Record& record, bool first, Kept kept, QStr
 
 // name in parent and, for a folder, all below it; a link goes as a link, what it names stays.
 bool remove_tree(const Folder& parent, const QByteArray& name, QString& why) {
-    const Kind kind = kind_in(parent.fd(), name);
+    const Kind kind = kind_in(parent, name);
     if (kind == Kind::none) return true;
     if (kind != Kind::folder) {
         if (remove_file_at(parent.fd(), name, parent.path_of(name))) return true;
@@ -480,7 +480,7 @@ bool remove_tree(const Folder& parent, const QByteArray& name, QString& why) {
 // is left (why); an empty folder that cannot be removed is no trouble.
 bool clear_staging_folder(const Folder& root, bool& had_any, QString& why) {
     had_any = false;
-    const Kind kind = kind_in(root.fd(), kStagingName);
+    const Kind kind = kind_in(root, kStagingName);
     if (kind == Kind::none) return true;
     if (kind == Kind::link) {
         if (remove_file_at(root.fd(), kStagingName, root.path_of(kStagingName))) return true;
@@ -492,7 +492,7 @@ bool clear_staging_folder(const Folder& root, bool& had_any, QString& why) {
         why = error_of(ENOTDIR);
         return false;
     }
-    if (kind_in(staging.fd(), kRecordName) != Kind::none) {
+    if (kind_in(staging, kRecordName) != Kind::none) {
         had_any = true;
         if (!remove_tree(staging, kRecordName, why)) return false;
         if (!sync_folder_at(staging.fd(), staging.path())) {
@@ -532,9 +532,7 @@ bool copy_synced(Tree& tree, const Folder& from, const QByteArray& rel, QString&
         why = last_file_error();
         return false;
     }
-    struct stat st {};
-    if (::fstatat(target->fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-        ::fchmod(out.handle(), st.st_mode & 07777);
+    if (const mode_t mode = target->mode_of(name); S_ISREG(mode)) ::fchmod(out.handle(), mode & 07777);
     if (copy_file_data(in, out, why)) return true;
     read_failed = in.error() != QFileDevice::NoError;
     return false;
@@ -602,7 +600,7 @@ bool FileSwitch::stage(QString& why, int& failed_tag) {
         // A folder in a file's place cannot be renamed over: found now, not half way through the switch.
         const Folder* target = tree.folder(sub, &folder_why);
         if (!target) return failed(c, folder_why);
-        if (kind_in(target->fd(), name) == Kind::folder) return failed(c, error_of(EISDIR));
+        if (kind_in(*target, name) == Kind::folder) return failed(c, error_of(EISDIR));
         if (!c.from) continue;
         QString copy_why;
         bool read_failed = false, not_regular_file = false;
@@ -681,7 +679,7 @@ bool FileSwitch::close(QString& why) { return clear_staging(why); }
 
 bool FileSwitch::settle(const Folder& folder, Settlement& done, QString& why) {
     done = Settlement{};
-    const Kind kind = kind_in(folder.fd(), kStagingName);
+    const Kind kind = kind_in(folder, kStagingName);
     if (kind == Kind::none) return true;
     Record entries;
     if (kind == Kind::folder && read_record(folder, entries)) {

@@ -110,6 +110,11 @@ QString Folder::shown_path_of(QByteArrayView rel) const {
     return rel.isEmpty() ? path_ : (path_.endsWith(u'/') ? path_ : path_ + u'/') + shown_name(rel);
 }
 
+mode_t Folder::mode_of(QByteArrayView name) const {
+    struct stat st {};
+    return ::fstatat(fd_, name.toByteArray().constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? st.st_mode : 0;
+}
+
 QString Folder::real_path() const {
     const QString link = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd_));
     return link.isEmpty() ? QFileInfo(path_).canonicalFilePath() : link;

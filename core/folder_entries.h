@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
+#include <sys/types.h>
 #include <vector>
 
 namespace qb {
@@ -33,6 +34,8 @@ public:
     QString path_of(QByteArrayView rel) const;
     // The same as a message shows it (shown_name).
     QString shown_path_of(QByteArrayView rel) const;
+    // The mode of what stands at name in the folder, a link not followed; 0 when nothing does.
+    mode_t mode_of(QByteArrayView name) const;
     // Where the folder that was opened is now, its links resolved: whatever its path names
     // since, this is the folder read and written.
     QString real_path() const;

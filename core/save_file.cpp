@@ -125,16 +125,15 @@ bool copy_whole_file(QFile& from, const QString& to, QString* error) {
 
 bool copy_whole_file_at(QFile& from, const Folder& folder, const QByteArray& name, QString& why, bool& read_failed) {
     read_failed = false;
-    struct stat old {};
-    const bool stands = ::fstatat(folder.fd(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    const mode_t old = folder.mode_of(name);
     // A link in the file's place is replaced by the file, never written through.
-    if (stands && !S_ISLNK(old.st_mode)) {
-        if (const QString not_file = not_regular(old.st_mode); !not_file.isEmpty()) {
+    if (old != 0 && !S_ISLNK(old)) {
+        if (const QString not_file = not_regular(old); !not_file.isEmpty()) {
             why = not_file;
             return false;
         }
     }
-    const bool has_old = stands && S_ISREG(old.st_mode);
+    const bool has_old = S_ISREG(old);
     // Nobody else may read the new file before it has the old one's permissions.
     std::unique_ptr<FileAt> out;
     QByteArray temporary;
@@ -142,13 +141,12 @@ bool copy_whole_file_at(QFile& from, const Folder& folder, const QByteArray& nam
         temporary = temporary_name(name);
         out = std::make_unique<FileAt>(folder.path_of(temporary));
         if (out->create(folder.fd(), temporary, has_old ? 0600 : 0666)) break;
-        struct stat st {};
-        if (tries == 10 || ::fstatat(folder.fd(), temporary.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (tries == 10 || folder.mode_of(temporary) == 0) {
             why = last_file_error();
             return false;
         }
     }
-    if (has_old) ::fchmod(out->handle(), old.st_mode & 07777);
+    if (has_old) ::fchmod(out->handle(), old & 07777);
     bool ok = copy_file_data(from, *out, why);
     read_failed = !ok && from.error() != QFileDevice::NoError;
     out->close();
