@@ -109,12 +109,6 @@ public:
         }
         return &open_.emplace(key, std::move(opened)).first->second;
     }
-    // The folder and those below it were removed: a folder made there later is another.
-    void forget(QByteArrayView rel) {
-        const QByteArray key = rel.toByteArray();
-        for (auto it = open_.begin(); it != open_.end();)
-            it = it->first == key || it->first.startsWith(key + '/') ? open_.erase(it) : std::next(it);
-    }
     QString shown_path_of(QByteArrayView rel) const { return root_.shown_path_of(rel); }
 
 private:
